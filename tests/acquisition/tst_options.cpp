@@ -137,14 +137,28 @@ void TestOptions::damagedValuesFallBack_data()
                                  << "0" << -1 << 0;
     QTest::newRow("points negative") << "-7"
                                      << "0" << -1 << 0;
-    QTest::newRow("points too big") << "99999999999"
-                                    << "0" << -1 << 0;
+    // Numbers above the dialog's maximum are lowered to it at load, so the
+    // dialog shows the limit in force; numbers no integer holds are refused.
+    QTest::newRow("points at maximum") << "999999999"
+                                       << "0" << 999999999 << 0;
+    QTest::newRow("points above maximum") << "1000000000"
+                                          << "0" << 999999999 << 0;
+    QTest::newRow("points beyond int") << "99999999999"
+                                       << "0" << 999999999 << 0;
+    QTest::newRow("points beyond any integer") << "99999999999999999999"
+                                               << "0" << -1 << 0;
     QTest::newRow("interval word") << "5"
                                    << "soon" << 5 << 0;
     QTest::newRow("interval negative") << "5"
                                        << "-100" << 5 << 0;
-    QTest::newRow("interval too big") << "5"
-                                      << "4294967296" << 5 << 0;
+    QTest::newRow("interval at maximum") << "5"
+                                         << "999999999" << 5 << 999999999;
+    QTest::newRow("interval above maximum") << "5"
+                                            << "2147483647" << 5 << 999999999;
+    QTest::newRow("interval beyond int") << "5"
+                                         << "4294967296" << 5 << 999999999;
+    QTest::newRow("interval beyond any integer") << "5"
+                                                 << "99999999999999999999" << 5 << 0;
 }
 
 void TestOptions::damagedValuesFallBack()
