@@ -109,6 +109,7 @@ private slots:
     void optionsDialogAccepted();
     void optionsDialogEscapeKeepsOptions();
     void optionsIntervalZeroStopsTimer();
+    void optionsDialogShowsLimitInForce();
 
 private:
     void makeWindow();
@@ -879,6 +880,26 @@ void TestAcquisition::optionsIntervalZeroStopsTimer()
     feedLive(irFields(2.0f));
     feedLive(irFields(3.0f));
     QCOMPARE(liveRows(), 2);
+}
+
+void TestAcquisition::optionsDialogShowsLimitInForce()
+{
+    // A limit above what the dialog can show is lowered when it is read, so
+    // pressing OK without a change keeps the limit that was in force.
+    QSettings("options.ini", QSettings::IniFormat).setValue("SamplePoints", 1500000000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: SamplePoints 1500000000"));
+    makeWindow();
+    QCOMPARE(m_window->samplePoints(), 999999999);
+    int shown = 0;
+    QTimer::singleShot(0, this, [this, &shown] {
+        QWidget *dlg = waitForModal();
+        QVERIFY(dlg);
+        shown = dlg->findChild<QSpinBox *>("spinSamplePoints")->value();
+        QTest::mouseClick(dlg->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+    });
+    child<QAction>("actionOptions")->trigger();
+    QCOMPARE(shown, 999999999);
+    QCOMPARE(m_window->samplePoints(), 999999999);
 }
 
 QTEST_MAIN(TestAcquisition)
