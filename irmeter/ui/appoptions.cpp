@@ -22,7 +22,7 @@ struct SwitchWord
     const char *word;
     bool on;
 };
-const SwitchWord SwitchWords[] = {{"true", true}, {"false", false}, {"1", true}, {"0", false},
+const SwitchWord SwitchWords[] = {{"true", true}, {"false", false}, {"1", true},  {"0", false},
                                   {"yes", true},  {"no", false},    {"on", true}, {"off", false}};
 
 bool parseSwitch(const QString &text, bool *ok)

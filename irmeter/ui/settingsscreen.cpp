@@ -3,12 +3,18 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <cstring>
 
 namespace {
 
 // Keys that may hold "@ByteArray(...)": the window geometry, as
 // QWidget::saveGeometry() gives it and the framework writes it.
 const char *const ByteArrayKeys[] = {"geometry"};
+
+// Refusals logged one by one; a file full of them gets one line for the rest.
+constexpr int MaxRefusalsLogged = 10;
 
 // Escapes that stand for one character: backslash + first gives second.
 const char SimpleEscapes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
@@ -267,8 +273,8 @@ SettingsScreen::Result SettingsScreen::readFile(const QString &fileName)
         return {};
     QFile file(fileName);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << QStringLiteral("readSettings: cannot read %1; using the defaults")
-                                    .arg(fileName);
+        qWarning().noquote()
+            << QStringLiteral("readSettings: cannot read %1; using the defaults").arg(fileName);
         return {};
     }
     // The size is checked before reading, and the read itself is bounded,
@@ -298,15 +304,20 @@ SettingsScreen::Result SettingsScreen::screen(const QByteArray &data, const QStr
     }
     bool inGeneral = true; // keys before any section header are general ones
     int strayLines = 0;
+    int refusals = 0;
+    QSet<QString> refusedKeys; // keys whose last value was refused
+    QStringList refusedOrder;  // every refusal, in file order
 
     Line line;
     while (nextLine(data, pos, line)) {
         if (data.at(line.start) == '[') {
-            const int close = data.indexOf(']', line.start);
-            const int end = close == -1 || close >= line.start + line.length
-                                ? line.start + line.length
-                                : close;
-            if (end != close)
+            // Looked for within the line only: a file of unclosed headers
+            // must not cost a search to its end per line.
+            const char *head = data.constData() + line.start;
+            const auto *close =
+                static_cast<const char *>(std::memchr(head, ']', size_t(line.length)));
+            const int end = close ? line.start + int(close - head) : line.start + line.length;
+            if (!close)
                 ++strayLines;
             const QByteArray name = data.mid(line.start + 1, end - line.start - 1).trimmed();
             inGeneral = qstricmp(name.constData(), "general") == 0;
@@ -328,7 +339,7 @@ SettingsScreen::Result SettingsScreen::screen(const QByteArray &data, const QStr
         // A later line of the same key replaces an earlier one.
         result.text.remove(key);
         result.bytes.remove(key);
-        result.refused.removeAll(key);
+        refusedKeys.remove(key);
 
         const QString &s = value.text;
         const char *why = nullptr;
@@ -346,12 +357,23 @@ SettingsScreen::Result SettingsScreen::screen(const QByteArray &data, const QStr
             result.text.insert(key, s);
         }
         if (why) {
-            result.refused.append(key);
-            qWarning().noquote()
-                << QStringLiteral("readSettings: refused the value of \"%1\" in %2 (%3); "
-                                  "using the default")
-                       .arg(printableKey(key), source, QLatin1String(why));
+            refusedKeys.insert(key);
+            refusedOrder.append(key);
+            if (++refusals > MaxRefusalsLogged)
+                continue;
+            qWarning().noquote() << QStringLiteral(
+                                        "readSettings: refused the value of \"%1\" in %2 (%3); "
+                                        "using the default")
+                                        .arg(printableKey(key), source, QLatin1String(why));
         }
+    }
+    for (const QString &key : qAsConst(refusedOrder)) {
+        if (refusedKeys.remove(key))
+            result.refused.append(key);
+    }
+    if (refusals > MaxRefusalsLogged) {
+        qWarning().noquote() << QStringLiteral("readSettings: %1 more values of %2 refused")
+                                    .arg(QString::number(refusals - MaxRefusalsLogged), source);
     }
     if (strayLines > 0) {
         qWarning().noquote() << QStringLiteral("readSettings: %1 lines of %2 are neither a "

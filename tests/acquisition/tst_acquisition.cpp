@@ -678,13 +678,13 @@ void TestAcquisition::exportPausesLinkWhileWriting()
     // success box asks after the file has been written.
     QList<bool> pausedAt;
     bool writtenAtBox = false;
-    DialogHooks::setSaveFileNameHook([&](QWidget *, const QString &, const QString &,
-                                         const QString &) {
-        pausedAt << m_dmm->controller()->pause();
-        return m_saveName;
-    });
-    DialogHooks::setMessageHook([&](QMessageBox::Icon, QWidget *, const QString &,
-                                    const QString &, QMessageBox::StandardButtons) {
+    DialogHooks::setSaveFileNameHook(
+        [&](QWidget *, const QString &, const QString &, const QString &) {
+            pausedAt << m_dmm->controller()->pause();
+            return m_saveName;
+        });
+    DialogHooks::setMessageHook([&](QMessageBox::Icon, QWidget *, const QString &, const QString &,
+                                    QMessageBox::StandardButtons) {
         writtenAtBox = QFileInfo(m_saveName).size() > 0;
         pausedAt << m_dmm->controller()->pause();
         return QMessageBox::No;

@@ -252,14 +252,27 @@ void TestOptions::recordAtTesttimeSpellings_data()
         bool logged;
     };
     const Row rows[] = {
-        {"true", true, false},   {"TRUE", true, false}, {"1", true, false},
-        {"yes", true, false},    {"Yes", true, false},  {"on", true, false},
-        {"ON", true, false},     {"false", false, false}, {"False", false, false},
-        {"0", false, false},     {"no", false, false},  {"NO", false, false},
-        {"off", false, false},   {"Off", false, false},
+        {"true", true, false},
+        {"TRUE", true, false},
+        {"1", true, false},
+        {"yes", true, false},
+        {"Yes", true, false},
+        {"on", true, false},
+        {"ON", true, false},
+        {"false", false, false},
+        {"False", false, false},
+        {"0", false, false},
+        {"no", false, false},
+        {"NO", false, false},
+        {"off", false, false},
+        {"Off", false, false},
         // Anything else is logged and gives the default, never "on".
-        {"maybe", false, true},  {"2", false, true},    {"tru", false, true},
-        {"yes please", false, true}, {"\"\"", false, true}, {"-1", false, true},
+        {"maybe", false, true},
+        {"2", false, true},
+        {"tru", false, true},
+        {"yes please", false, true},
+        {"\"\"", false, true},
+        {"-1", false, true},
     };
     for (const Row &r : rows)
         QTest::newRow(r.value) << QString::fromLatin1(r.value) << r.expected << r.logged;
@@ -292,19 +305,27 @@ void TestOptions::damagedFile_data()
     QTest::newRow("39-byte variant") << file39 << "x" << false;
     QTest::newRow("empty") << QByteArray("") << QString() << false;
     QTest::newRow("binary") << binaryBytes() << QString() << false;
-    QTest::newRow("variant beside good keys") << GoodSettings + "x=" + poison + "\n" << "x" << true;
+    QTest::newRow("variant beside good keys") << GoodSettings + "x=" + poison + "\n"
+                                              << "x" << true;
     QTest::newRow("variant before good keys")
         << "[General]\nx=" + poison + "\n" + GoodSettings.mid(10) << "x" << true;
-    QTest::newRow("variant in another section")
-        << GoodSettings + "[Other]\nx=" + poison + "\n" << QString() << true;
-    QTest::newRow("variant as the language") << "[General]\nLanguage=" + poison << "Language" << false;
+    QTest::newRow("variant in another section") << GoodSettings + "[Other]\nx=" + poison + "\n"
+                                                << QString() << true;
+    QTest::newRow("variant as the language")
+        << "[General]\nLanguage=" + poison << "Language" << false;
     // Spellings the framework decodes to the same serialized value.
-    QTest::newRow("quoted") << GoodSettings + "x=\"" + poison + "\"\n" << "x" << true;
-    QTest::newRow("escaped @") << GoodSettings + "x=\\x40" + poison.mid(1) + "\n" << "x" << true;
-    QTest::newRow("octal @") << GoodSettings + "x=\\100" + poison.mid(1) + "\n" << "x" << true;
-    QTest::newRow("in a list") << GoodSettings + "x=a, " + poison + "\n" << "x" << true;
-    QTest::newRow("date-time form") << GoodSettings + "x=@DateTime(\\0\\0)\n" << "x" << true;
-    QTest::newRow("rect form") << GoodSettings + "x=@Rect(1 2 3 4)\n" << "x" << true;
+    QTest::newRow("quoted") << GoodSettings + "x=\"" + poison + "\"\n"
+                            << "x" << true;
+    QTest::newRow("escaped @") << GoodSettings + "x=\\x40" + poison.mid(1) + "\n"
+                               << "x" << true;
+    QTest::newRow("octal @") << GoodSettings + "x=\\100" + poison.mid(1) + "\n"
+                             << "x" << true;
+    QTest::newRow("in a list") << GoodSettings + "x=a, " + poison + "\n"
+                               << "x" << true;
+    QTest::newRow("date-time form") << GoodSettings + "x=@DateTime(\\0\\0)\n"
+                                    << "x" << true;
+    QTest::newRow("rect form") << GoodSettings + "x=@Rect(1 2 3 4)\n"
+                               << "x" << true;
     // Even the geometry takes nothing but bytes.
     QTest::newRow("variant as the geometry") << GoodSettings + "geometry=" + poison + "\n"
                                              << "geometry" << true;
@@ -320,10 +341,10 @@ void TestOptions::damagedFile()
     writeFile(contents);
 
     if (!refusedKey.isEmpty()) {
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QString("^readSettings: refused the value of \"%1\" "
-                                                        "in options.ini")
-                                                    .arg(refusedKey)));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QString("^readSettings: refused the value of \"%1\" "
+                                                     "in options.ini")
+                                                 .arg(refusedKey)));
     }
     // A binary file's stray lines are logged too.
     if (QTest::currentDataTag() == QLatin1String("binary"))
@@ -355,15 +376,21 @@ void TestOptions::damagedFile()
 void TestOptions::oversizedFileRefused_data()
 {
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("hostile"); // filled with lines that are costly to screen
     QTest::addColumn<bool>("refused");
-    QTest::newRow("at the limit") << SettingsScreen::MaxFileSize << false;
-    QTest::newRow("one byte over") << SettingsScreen::MaxFileSize + 1 << true;
-    QTest::newRow("100 MB") << qint64(100) * 1024 * 1024 << true;
+    QTest::newRow("at the limit") << SettingsScreen::MaxFileSize << false << false;
+    // Unclosed section headers and refused values, each key many times:
+    // screening stays linear in the file's size (a quadratic one would take
+    // minutes here).
+    QTest::newRow("at the limit, hostile lines") << SettingsScreen::MaxFileSize << true << false;
+    QTest::newRow("one byte over") << SettingsScreen::MaxFileSize + 1 << false << true;
+    QTest::newRow("100 MB") << qint64(100) * 1024 * 1024 << false << true;
 }
 
 void TestOptions::oversizedFileRefused()
 {
     QFETCH(qint64, size);
+    QFETCH(bool, hostile);
     QFETCH(bool, refused);
     {
         // Good settings at the top, then blanks; the 100 MB file is sparse,
@@ -373,6 +400,12 @@ void TestOptions::oversizedFileRefused()
         QVERIFY(f.write(GoodSettings) > 0);
         if (size > 4 * SettingsScreen::MaxFileSize) {
             QVERIFY(f.resize(size));
+        } else if (hostile) {
+            QByteArray filler;
+            for (int i = 0; filler.size() < size - GoodSettings.size() - 32; ++i)
+                filler += "[General\nk" + QByteArray::number(i % 2000) + "=@x\n";
+            filler.append(int(size - GoodSettings.size() - filler.size()), ' ');
+            QVERIFY(f.write(filler) > 0);
         } else {
             QVERIFY(f.write(QByteArray(int(size - GoodSettings.size()), ' ')) > 0);
         }
@@ -400,7 +433,11 @@ void TestOptions::frameworkWrittenValuesReadBack_data()
     for (int i = 0; i < 256; ++i)
         everyByte.append(char(i));
     // A NUL before a digit, a digit after a \x escape: escapes that end early.
-    const QByteArray tricky("\x00" "1\x7f" "a\x1f" "F\\\"; ,=[]", 14);
+    const QByteArray tricky("\x00"
+                            "1\x7f"
+                            "a\x1f"
+                            "F\\\"; ,=[]",
+                            14);
     QTest::newRow("plain") << "zh_CN" << QByteArray("\x01\xd9\xd0\xcb\x00\x03", 6);
     QTest::newRow("every byte") << "en_US" << everyByte;
     QTest::newRow("tricky bytes") << "x" << tricky;
@@ -409,8 +446,8 @@ void TestOptions::frameworkWrittenValuesReadBack_data()
     QTest::newRow("at sign first") << "@lead" << QByteArray();
     QTest::newRow("at sign twice") << "@@x" << QByteArray();
     QTest::newRow("escapes") << "tab\tcr\rlf\nquote\"back\\slash" << QByteArray();
-    QTest::newRow("beyond latin-1") << QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87 \xce\xa9")
-                                    << QByteArray();
+    QTest::newRow("beyond latin-1")
+        << QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87 \xce\xa9") << QByteArray();
     QTest::newRow("empty") << "" << QByteArray();
 }
 

@@ -132,15 +132,15 @@ void TstStartup::languageFromDamagedFile_data()
 
     QTest::newRow("39-byte variant") << "[General]\nx=" + poison << qint64(0) << QString()
                                      << "readSettings: refused the value of \"x\"";
-    QTest::newRow("variant beside the language")
-        << "[General]\nLanguage=zh_CN\nx=" + poison + "\n" << qint64(0) << "zh_CN"
+    QTest::newRow("variant beside the language") << "[General]\nLanguage=zh_CN\nx=" + poison + "\n"
+                                                 << qint64(0) << "zh_CN"
+                                                 << "readSettings: refused the value of \"x\"";
+    QTest::newRow("variant as the language")
+        << "[General]\nLanguage=" + poison << qint64(0) << QString()
+        << "readSettings: refused the value of \"Language\"";
+    QTest::newRow("escaped variant")
+        << "[General]\nLanguage=en\nx=\\x40" + poison.mid(1) << qint64(0) << "en"
         << "readSettings: refused the value of \"x\"";
-    QTest::newRow("variant as the language") << "[General]\nLanguage=" + poison << qint64(0)
-                                             << QString()
-                                             << "readSettings: refused the value of \"Language\"";
-    QTest::newRow("escaped variant") << "[General]\nLanguage=en\nx=\\x40" + poison.mid(1)
-                                     << qint64(0) << "en"
-                                     << "readSettings: refused the value of \"x\"";
     QTest::newRow("empty") << QByteArray("") << qint64(0) << QString() << QString();
     QTest::newRow("binary") << binary << qint64(0) << QString() << "readSettings: ";
     QTest::newRow("100 MB") << QByteArray("[General]\nLanguage=zh_CN\n")

@@ -25,9 +25,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qInstallMessageHandler(quietHandler);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(*argc, *argv);
-    static QWidget window;
-    g_window = &window;
+    // Kept for the whole run and never destroyed: the offscreen platform
+    // frees its screens only in part on the way out, which the leak check
+    // at exit would report.
+    static QApplication *app = new QApplication(*argc, *argv);
+    Q_UNUSED(app)
+    g_window = new QWidget;
     return 0;
 }
 
