@@ -418,8 +418,9 @@ void TestOptions::oversizedFileRefused()
     }
     const long rssBefore = peakRssKiB();
     const AppOptions o = AppOptions::load();
-    // Refusing it read nothing like the whole file into memory.
-    QVERIFY2(peakRssKiB() - rssBefore < 16 * 1024,
+    // Nothing like the whole 100 MB file was read into memory (the bound
+    // leaves room for the sanitizers' own bookkeeping).
+    QVERIFY2(peakRssKiB() - rssBefore < 64 * 1024,
              qPrintable(QString("peak memory grew by %1 KiB").arg(peakRssKiB() - rssBefore)));
     QCOMPARE(o.samplePoints, refused ? -1 : 25);
     QCOMPARE(o.language, refused ? QString("0") : QString("en_US"));
