@@ -27,6 +27,7 @@ mkdir -p "$CORPUS"
 cp "$SEEDS"/* "$CORPUS"/
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$SRC/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 FUZZER=$(find "$BUILD" -name "$TARGET" -type f -perm -u+x | head -n 1)
