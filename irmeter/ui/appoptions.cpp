@@ -1,10 +1,12 @@
 #include "appoptions.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QVariant>
-
-#include <climits>
 
 namespace {
 const char KeyGeometry[] = "geometry";
@@ -12,6 +14,38 @@ const char KeyLanguage[] = "Language";
 const char KeySamplePoints[] = "SamplePoints";
 const char KeySampleInterval[] = "SampleInterval";
 const char KeyRecordAtTesttime[] = "RecordAtTesttime";
+
+// The spellings of a switch that the settings file accepts, compared
+// without regard to case.
+struct SwitchWord
+{
+    const char *word;
+    bool on;
+};
+const SwitchWord SwitchWords[] = {{"true", true}, {"false", false}, {"1", true},  {"0", false},
+                                  {"yes", true},  {"no", false},    {"on", true}, {"off", false}};
+
+bool parseSwitch(const QString &text, bool *ok)
+{
+    const QString word = text.trimmed();
+    for (const SwitchWord &w : SwitchWords) {
+        if (word.compare(QLatin1String(w.word), Qt::CaseInsensitive) == 0) {
+            *ok = true;
+            return w.on;
+        }
+    }
+    *ok = false;
+    return false;
+}
+
+// Reads a whole number; false when the text is none. Read wide so that a
+// number beyond int is seen as such, not truncated.
+bool parseNumber(const QString &text, qlonglong *value)
+{
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok;
+}
 } // namespace
 
 QString AppOptions::defaultFileName()
@@ -21,47 +55,105 @@ QString AppOptions::defaultFileName()
 
 AppOptions AppOptions::load(const QString &fileName)
 {
+    return fromScreened(SettingsScreen::readFile(fileName), fileName);
+}
+
+AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, const QString &source)
+{
     AppOptions options;
-    QSettings settings(fileName, QSettings::IniFormat);
+    const auto present = [&](const char *key) {
+        return screened.text.contains(QLatin1String(key));
+    };
+    const auto text = [&](const char *key) { return screened.text.value(QLatin1String(key)); };
 
-    options.geometry = settings.value(QLatin1String(KeyGeometry), QByteArray()).toByteArray();
-    options.language = settings.value(QLatin1String(KeyLanguage), 0).toString();
+    options.geometry = screened.bytes.value(QLatin1String(KeyGeometry));
+    if (present(KeyLanguage))
+        options.language = text(KeyLanguage);
 
-    const QVariant points = settings.value(QLatin1String(KeySamplePoints), -1);
-    bool ok = false;
-    // Read wide so that a number beyond int is refused, not truncated.
-    const qlonglong pointsValue = points.toLongLong(&ok);
-    if (ok && (pointsValue == -1 || (pointsValue > 0 && pointsValue <= INT_MAX))) {
-        options.samplePoints = int(pointsValue);
-    } else {
-        qWarning() << "loadSetting: ignoring SamplePoints" << points.toString() << "in" << fileName
-                   << "(expected -1 or a positive number); recording without a limit";
+    qlonglong number = 0;
+    if (present(KeySamplePoints)) {
+        if (!parseNumber(text(KeySamplePoints), &number) || number == 0 || number < -1) {
+            qWarning().noquote() << QStringLiteral("loadSetting: ignoring SamplePoints \"%1\" in "
+                                                   "%2 (expected -1 or a positive number); "
+                                                   "recording without a limit")
+                                        .arg(text(KeySamplePoints), source);
+        } else if (number > MaxSamplePoints) {
+            options.samplePoints = MaxSamplePoints;
+            qWarning().noquote() << QStringLiteral("loadSetting: SamplePoints %1 in %2 is above "
+                                                   "the largest limit; using %3")
+                                        .arg(text(KeySamplePoints), source,
+                                             QString::number(MaxSamplePoints));
+        } else {
+            options.samplePoints = int(number);
+        }
     }
 
-    const QVariant interval = settings.value(QLatin1String(KeySampleInterval), 0);
-    const qlonglong intervalValue = interval.toLongLong(&ok);
-    if (ok && intervalValue >= 0 && intervalValue <= INT_MAX) {
-        options.sampleInterval = int(intervalValue);
-    } else {
-        qWarning() << "loadSetting: ignoring SampleInterval" << interval.toString() << "in"
-                   << fileName << "(expected milliseconds, 0 or more); recording every reading";
+    if (present(KeySampleInterval)) {
+        if (!parseNumber(text(KeySampleInterval), &number) || number < 0) {
+            qWarning().noquote() << QStringLiteral("loadSetting: ignoring SampleInterval \"%1\" "
+                                                   "in %2 (expected milliseconds, 0 or more); "
+                                                   "recording every reading")
+                                        .arg(text(KeySampleInterval), source);
+        } else if (number > MaxSampleInterval) {
+            options.sampleInterval = MaxSampleInterval;
+            qWarning().noquote() << QStringLiteral("loadSetting: SampleInterval %1 in %2 is "
+                                                   "above the longest interval; using %3")
+                                        .arg(text(KeySampleInterval), source,
+                                             QString::number(MaxSampleInterval));
+        } else {
+            options.sampleInterval = int(number);
+        }
     }
 
-    options.recordAtTesttime = settings.value(QLatin1String(KeyRecordAtTesttime), false).toBool();
+    if (present(KeyRecordAtTesttime)) {
+        bool ok = false;
+        const bool on = parseSwitch(text(KeyRecordAtTesttime), &ok);
+        if (ok) {
+            options.recordAtTesttime = on;
+        } else {
+            qWarning().noquote() << QStringLiteral("loadSetting: ignoring RecordAtTesttime \"%1\" "
+                                                   "in %2 (expected true or false); recording "
+                                                   "whether or not a test runs")
+                                        .arg(text(KeyRecordAtTesttime), source);
+        }
+    }
     return options;
 }
 
 bool AppOptions::save(const QString &fileName) const
 {
-    QSettings settings(fileName, QSettings::IniFormat);
-    settings.setValue(QLatin1String(KeyGeometry), geometry);
-    settings.setValue(QLatin1String(KeyLanguage), language);
-    settings.setValue(QLatin1String(KeySamplePoints), samplePoints);
-    settings.setValue(QLatin1String(KeySampleInterval), sampleInterval);
-    settings.setValue(QLatin1String(KeyRecordAtTesttime), recordAtTesttime);
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        qWarning() << "saveSetting: could not write" << fileName;
+    // The framework's writer reads the old file to merge into it, decoding
+    // every value it holds, damaged ones included. So the settings are
+    // written into a new file of their own, which then replaces the old one
+    // in one step.
+    QTemporaryDir scratch;
+    QByteArray contents;
+    bool written = scratch.isValid();
+    if (written) {
+        const QString scratchFile = scratch.filePath(QStringLiteral("options.ini"));
+        {
+            QSettings settings(scratchFile, QSettings::IniFormat);
+            settings.setValue(QLatin1String(KeyGeometry), geometry);
+            settings.setValue(QLatin1String(KeyLanguage), language);
+            settings.setValue(QLatin1String(KeySamplePoints), samplePoints);
+            settings.setValue(QLatin1String(KeySampleInterval), sampleInterval);
+            settings.setValue(QLatin1String(KeyRecordAtTesttime), recordAtTesttime);
+            settings.sync();
+            written = settings.status() == QSettings::NoError;
+        }
+        QFile scratchIn(scratchFile);
+        written = written && scratchIn.open(QIODevice::ReadOnly);
+        if (written)
+            contents = scratchIn.readAll();
+    }
+
+    QSaveFile out(fileName);
+    // Where no new file may be made beside it, the old one is overwritten.
+    out.setDirectWriteFallback(true);
+    written = written && out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() &&
+              out.commit();
+    if (!written) {
+        qWarning().noquote() << QStringLiteral("saveSetting: could not write %1").arg(fileName);
         return false;
     }
     return true;

@@ -1,16 +1,25 @@
 #ifndef APPOPTIONS_H
 #define APPOPTIONS_H
 
+#include "settingsscreen.h"
+
 #include <QByteArray>
 #include <QString>
 
 // The five settings kept in the INI file "options.ini": window geometry,
 // interface language and the three recording options. A missing file or key
-// gives the default, which records every reading.
+// gives the default, which records every reading. The file is read through
+// SettingsScreen, never by the framework's settings reader, so a damaged
+// file costs the damaged keys their values and nothing more.
 struct AppOptions
 {
     // Settings file, relative to the working directory.
     static QString defaultFileName();
+
+    // Largest sample-point limit and sample interval the options dialog
+    // offers.
+    static constexpr int MaxSamplePoints = 999999999;
+    static constexpr int MaxSampleInterval = 999999999;
 
     QByteArray geometry;                    // from QWidget::saveGeometry(); empty when none
     QString language = QStringLiteral("0"); // "zh_CN", "en_US", or "0" when never chosen
@@ -19,14 +28,21 @@ struct AppOptions
     bool recordAtTesttime = false;          // record only readings taken while a test runs
 
     // Reads the file. A "SamplePoints" that is not -1 or a positive number,
-    // and a "SampleInterval" that is not a number of zero or more, are logged
-    // and replaced by their defaults, so a damaged file never stops recording.
+    // a "SampleInterval" that is not a number of zero or more, and a
+    // "RecordAtTesttime" that is not true/false, yes/no, on/off or 1/0 (in
+    // any case) are logged and replaced by their defaults, so a damaged file
+    // never stops recording. Numbers above the dialog's maximum are lowered
+    // to it, with a log line, so the dialog shows what is in force.
     static AppOptions load(const QString &fileName = defaultFileName());
 
+    // The options held by a screened file; `source` names it in log lines.
+    static AppOptions fromScreened(const SettingsScreen::Result &screened, const QString &source);
+
     // Writes "geometry", "Language", "SamplePoints", "SampleInterval" and
-    // "RecordAtTesttime", in this order. False (and a log line) when the file
-    // could not be written.
-    bool save(const QString &fileName = defaultFileName()) const;
+    // "RecordAtTesttime", in this order, into a new file that replaces the
+    // old one whole; keys the program does not use are not carried over.
+    // False (and a log line) when the file could not be written.
+    [[nodiscard]] bool save(const QString &fileName = defaultFileName()) const;
 };
 
 #endif // APPOPTIONS_H

@@ -1,11 +1,11 @@
 #include "appstartup.h"
 
 #include "proglobal.h"
+#include "settingsscreen.h"
 #include "translationfiles.h"
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QSettings>
 #include <QTranslator>
 
 #ifndef IRMETER_MODEL_CODE
@@ -18,8 +18,11 @@ const char *const kOptionsFile = "options.ini";
 
 QString getLanguage()
 {
-    QSettings settings(QString::fromLatin1(kOptionsFile), QSettings::IniFormat);
-    return settings.value(QStringLiteral("Language")).toString();
+    // Screened like the options load: a damaged file must not stop the
+    // program before its window is up.
+    const SettingsScreen::Result screened =
+        SettingsScreen::readFile(QString::fromLatin1(kOptionsFile));
+    return screened.text.value(QStringLiteral("Language"));
 }
 
 void initIdentity(QCoreApplication &app)

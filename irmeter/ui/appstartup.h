@@ -16,7 +16,7 @@ extern const QString g_appVersion;
 extern const char *const kOptionsFile;
 
 // The "Language" value of the settings file; empty when the file or the key
-// is missing.
+// is missing, or when the value was refused as damaged (logged).
 QString getLanguage();
 
 // Fills the identity singleton from the build's model code and version and

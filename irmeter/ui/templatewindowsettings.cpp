@@ -23,7 +23,8 @@ void TemplateWindow::saveSetting()
     options.samplePoints = m_samplePoints;
     options.sampleInterval = m_sampleInterval;
     options.recordAtTesttime = m_recordAtTesttime;
-    options.save();
+    // A failed write is logged by save() and not shown to the user.
+    static_cast<void>(options.save());
 }
 
 void TemplateWindow::startSampleTimer()

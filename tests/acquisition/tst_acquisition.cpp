@@ -1,6 +1,7 @@
 // The main window at work: connecting to the tester's cable, recording live
 // and stored readings, Clear and Export, and the options dialog, driven end to
 // end through virtual cables with the real window offscreen.
+#include "commandctrl.h"
 #include "datamodel.h"
 #include "dialoghooks.h"
 #include "meterframeencoder.h"
@@ -85,6 +86,8 @@ private slots:
     void liveReadingReachesPanelTableAndPlot();
     void pauseKeepsPanelOnly();
     void samplePointsLimit();
+    void samplePointsLimitAcrossModes_data();
+    void samplePointsLimitAcrossModes();
     void sampleIntervalTicks();
     void recordAtTesttime_data();
     void recordAtTesttime();
@@ -97,6 +100,7 @@ private slots:
     void clear_data();
     void clear();
     void exportCancelled();
+    void exportPausesLinkWhileWriting();
     void exportWritesVisibleTable_data();
     void exportWritesVisibleTable();
     void exportToUnwritablePlace();
@@ -105,6 +109,7 @@ private slots:
     void optionsDialogAccepted();
     void optionsDialogEscapeKeepsOptions();
     void optionsIntervalZeroStopsTimer();
+    void optionsDialogShowsLimitInForce();
 
 private:
     void makeWindow();
@@ -405,6 +410,38 @@ void TestAcquisition::samplePointsLimit()
     QCOMPARE(liveRows(), 1);
 }
 
+void TestAcquisition::samplePointsLimitAcrossModes_data()
+{
+    // Readings by mode, in order; the limit is checked on the table shown
+    // when a reading arrives, before the table switches to its mode.
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("readings");
+    QTest::addColumn<int>("shownMode");
+    QTest::addColumn<int>("irRows");
+    QTest::addColumn<int>("piRows");
+    QTest::newRow("IR full, PI not taken") << 2 << "IR IR PI" << int(DMMData::dmIR) << 2 << 0;
+    QTest::newRow("PI full, IR with room not taken")
+        << 2 << "IR PI PI IR" << int(DMMData::dmPI) << 1 << 2;
+    QTest::newRow("room in both") << 3 << "IR PI PI IR" << int(DMMData::dmIR) << 2 << 2;
+}
+
+void TestAcquisition::samplePointsLimitAcrossModes()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, readings);
+    QFETCH(int, shownMode);
+    QFETCH(int, irRows);
+    QFETCH(int, piRows);
+    QSettings("options.ini", QSettings::IniFormat).setValue("SamplePoints", limit);
+    makeWindow();
+    start();
+    for (const QString &mode : readings.split(' '))
+        feedLive(modeFields(mode == "IR" ? MeterFrameEncoder::IR : MeterFrameEncoder::PI));
+    QCOMPARE(m_window->currentLiveMode(), shownMode);
+    QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(QModelIndex()), irRows);
+    QCOMPARE(m_window->models()->liveModel(DMMData::dmPI)->rowCount(QModelIndex()), piRows);
+}
+
 void TestAcquisition::sampleIntervalTicks()
 {
     // A long interval: the test delivers the ticks itself.
@@ -624,8 +661,39 @@ void TestAcquisition::exportCancelled()
     QVERIFY(m_messages.isEmpty());
     QVERIFY(QDir().entryList(QDir::Files).filter(".csv").isEmpty());
     // The link is running again: readings keep coming and are recorded.
+    QVERIFY(!m_dmm->controller()->pause());
     feedLive(irFields(2.0f));
     QCOMPARE(liveRows(), 2);
+}
+
+void TestAcquisition::exportPausesLinkWhileWriting()
+{
+    makeWindow();
+    start();
+    feedLive(irFields(1.0f));
+    QVERIFY(!m_dmm->controller()->pause());
+    m_saveName = QDir(m_dir->path()).filePath("paused.csv");
+
+    // Seen from inside the export: when the file is chosen, and when the
+    // success box asks after the file has been written.
+    QList<bool> pausedAt;
+    bool writtenAtBox = false;
+    DialogHooks::setSaveFileNameHook(
+        [&](QWidget *, const QString &, const QString &, const QString &) {
+            pausedAt << m_dmm->controller()->pause();
+            return m_saveName;
+        });
+    DialogHooks::setMessageHook([&](QMessageBox::Icon, QWidget *, const QString &, const QString &,
+                                    QMessageBox::StandardButtons) {
+        writtenAtBox = QFileInfo(m_saveName).size() > 0;
+        pausedAt << m_dmm->controller()->pause();
+        return QMessageBox::No;
+    });
+    child<QAction>("actionExport")->trigger();
+    QCOMPARE(pausedAt, QList<bool>({true, true}));
+    QVERIFY(writtenAtBox);
+    // Released afterwards.
+    QVERIFY(!m_dmm->controller()->pause());
 }
 
 void TestAcquisition::exportWritesVisibleTable_data()
@@ -812,6 +880,26 @@ void TestAcquisition::optionsIntervalZeroStopsTimer()
     feedLive(irFields(2.0f));
     feedLive(irFields(3.0f));
     QCOMPARE(liveRows(), 2);
+}
+
+void TestAcquisition::optionsDialogShowsLimitInForce()
+{
+    // A limit above what the dialog can show is lowered when it is read, so
+    // pressing OK without a change keeps the limit that was in force.
+    QSettings("options.ini", QSettings::IniFormat).setValue("SamplePoints", 1500000000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: SamplePoints 1500000000"));
+    makeWindow();
+    QCOMPARE(m_window->samplePoints(), 999999999);
+    int shown = 0;
+    QTimer::singleShot(0, this, [this, &shown] {
+        QWidget *dlg = waitForModal();
+        QVERIFY(dlg);
+        shown = dlg->findChild<QSpinBox *>("spinSamplePoints")->value();
+        QTest::mouseClick(dlg->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+    });
+    child<QAction>("actionOptions")->trigger();
+    QCOMPARE(shown, 999999999);
+    QCOMPARE(m_window->samplePoints(), 999999999);
 }
 
 QTEST_MAIN(TestAcquisition)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 namespace {
 // The dialog's widgets, looked up by their object names.
 struct Form
@@ -35,6 +37,36 @@ struct Form
     QCheckBox *cbRecordAtTesttimg;
     QPushButton *btnOK;
 };
+
+void writeFile(const QByteArray &bytes)
+{
+    QFile f(QStringLiteral("options.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+// Bytes of every value, some of them line breaks, '=' and '[': no text
+// file, but not without lines that look like settings either.
+QByteArray binaryBytes()
+{
+    QByteArray b;
+    for (int i = 0; i < 4096; ++i)
+        b.append(char((i * 197 + 13) & 0xFF));
+    return b;
+}
+
+// Peak resident memory of this process in KiB.
+long peakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The settings file as the framework would write these good values; the
+// damaged files below add a bad line to it.
+const QByteArray GoodSettings = "[General]\nLanguage=en_US\nSamplePoints=25\nSampleInterval=750\n"
+                                "RecordAtTesttime=true\n";
 } // namespace
 
 class TestOptions : public QObject
@@ -49,6 +81,14 @@ private slots:
     void damagedValuesFallBack_data();
     void damagedValuesFallBack();
     void unwritableFileReportsFailure();
+    void recordAtTesttimeSpellings_data();
+    void recordAtTesttimeSpellings();
+    void damagedFile_data();
+    void damagedFile();
+    void oversizedFileRefused_data();
+    void oversizedFileRefused();
+    void frameworkWrittenValuesReadBack_data();
+    void frameworkWrittenValuesReadBack();
 
     void dialogForm();
     void dialogTabOrder();
@@ -137,14 +177,28 @@ void TestOptions::damagedValuesFallBack_data()
                                  << "0" << -1 << 0;
     QTest::newRow("points negative") << "-7"
                                      << "0" << -1 << 0;
-    QTest::newRow("points too big") << "99999999999"
-                                    << "0" << -1 << 0;
+    // Numbers above the dialog's maximum are lowered to it at load, so the
+    // dialog shows the limit in force; numbers no integer holds are refused.
+    QTest::newRow("points at maximum") << "999999999"
+                                       << "0" << 999999999 << 0;
+    QTest::newRow("points above maximum") << "1000000000"
+                                          << "0" << 999999999 << 0;
+    QTest::newRow("points beyond int") << "99999999999"
+                                       << "0" << 999999999 << 0;
+    QTest::newRow("points beyond any integer") << "99999999999999999999"
+                                               << "0" << -1 << 0;
     QTest::newRow("interval word") << "5"
                                    << "soon" << 5 << 0;
     QTest::newRow("interval negative") << "5"
                                        << "-100" << 5 << 0;
-    QTest::newRow("interval too big") << "5"
-                                      << "4294967296" << 5 << 0;
+    QTest::newRow("interval at maximum") << "5"
+                                         << "999999999" << 5 << 999999999;
+    QTest::newRow("interval above maximum") << "5"
+                                            << "2147483647" << 5 << 999999999;
+    QTest::newRow("interval beyond int") << "5"
+                                         << "4294967296" << 5 << 999999999;
+    QTest::newRow("interval beyond any integer") << "5"
+                                                 << "99999999999999999999" << 5 << 0;
 }
 
 void TestOptions::damagedValuesFallBack()
@@ -162,6 +216,11 @@ void TestOptions::damagedValuesFallBack()
                 .toUtf8());
     f.close();
 
+    // Every value not taken as written is logged.
+    if (QString::number(expectPoints) != points)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: .*SamplePoints"));
+    if (QString::number(expectInterval) != interval)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: .*SampleInterval"));
     const AppOptions o = AppOptions::load();
     QCOMPARE(o.samplePoints, expectPoints);
     QCOMPARE(o.sampleInterval, expectInterval);
@@ -179,6 +238,242 @@ void TestOptions::unwritableFileReportsFailure()
     QVERIFY(!o.save());
     // Reading it gives the defaults.
     QCOMPARE(AppOptions::load().samplePoints, -1);
+}
+
+void TestOptions::recordAtTesttimeSpellings_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<bool>("logged");
+    struct Row
+    {
+        const char *value;
+        bool expected;
+        bool logged;
+    };
+    const Row rows[] = {
+        {"true", true, false},
+        {"TRUE", true, false},
+        {"1", true, false},
+        {"yes", true, false},
+        {"Yes", true, false},
+        {"on", true, false},
+        {"ON", true, false},
+        {"false", false, false},
+        {"False", false, false},
+        {"0", false, false},
+        {"no", false, false},
+        {"NO", false, false},
+        {"off", false, false},
+        {"Off", false, false},
+        // Anything else is logged and gives the default, never "on".
+        {"maybe", false, true},
+        {"2", false, true},
+        {"tru", false, true},
+        {"yes please", false, true},
+        {"\"\"", false, true},
+        {"-1", false, true},
+    };
+    for (const Row &r : rows)
+        QTest::newRow(r.value) << QString::fromLatin1(r.value) << r.expected << r.logged;
+}
+
+void TestOptions::recordAtTesttimeSpellings()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, expected);
+    QFETCH(bool, logged);
+    writeFile("[General]\nSamplePoints=7\nRecordAtTesttime=" + value.toLatin1() + "\n");
+    if (logged)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: .*RecordAtTesttime"));
+    const AppOptions o = AppOptions::load();
+    QCOMPARE(o.recordAtTesttime, expected);
+    QCOMPARE(o.samplePoints, 7);
+}
+
+void TestOptions::damagedFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("refusedKey"); // empty: nothing refused
+    QTest::addColumn<bool>("goodKept");      // GoodSettings' values in force
+
+    // The framework's variant loader reads this as a polygon of 2^28 points.
+    const QByteArray poison = "@Variant(\\0\\0\\0G\\x10\\0\\0\\0)";
+    const QByteArray file39 = "[General]\nx=" + poison;
+    QCOMPARE(file39.size(), 39);
+
+    QTest::newRow("39-byte variant") << file39 << "x" << false;
+    QTest::newRow("empty") << QByteArray("") << QString() << false;
+    QTest::newRow("binary") << binaryBytes() << QString() << false;
+    QTest::newRow("variant beside good keys") << GoodSettings + "x=" + poison + "\n"
+                                              << "x" << true;
+    QTest::newRow("variant before good keys")
+        << "[General]\nx=" + poison + "\n" + GoodSettings.mid(10) << "x" << true;
+    QTest::newRow("variant in another section") << GoodSettings + "[Other]\nx=" + poison + "\n"
+                                                << QString() << true;
+    QTest::newRow("variant as the language")
+        << "[General]\nLanguage=" + poison << "Language" << false;
+    // Spellings the framework decodes to the same serialized value.
+    QTest::newRow("quoted") << GoodSettings + "x=\"" + poison + "\"\n"
+                            << "x" << true;
+    QTest::newRow("escaped @") << GoodSettings + "x=\\x40" + poison.mid(1) + "\n"
+                               << "x" << true;
+    QTest::newRow("octal @") << GoodSettings + "x=\\100" + poison.mid(1) + "\n"
+                             << "x" << true;
+    QTest::newRow("in a list") << GoodSettings + "x=a, " + poison + "\n"
+                               << "x" << true;
+    QTest::newRow("date-time form") << GoodSettings + "x=@DateTime(\\0\\0)\n"
+                                    << "x" << true;
+    QTest::newRow("rect form") << GoodSettings + "x=@Rect(1 2 3 4)\n"
+                               << "x" << true;
+    // Even the geometry takes nothing but bytes.
+    QTest::newRow("variant as the geometry") << GoodSettings + "geometry=" + poison + "\n"
+                                             << "geometry" << true;
+    QTest::newRow("size as the geometry") << GoodSettings + "geometry=@Size(800 600)\n"
+                                          << "geometry" << true;
+}
+
+void TestOptions::damagedFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, refusedKey);
+    QFETCH(bool, goodKept);
+    writeFile(contents);
+
+    if (!refusedKey.isEmpty()) {
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QString("^readSettings: refused the value of \"%1\" "
+                                                     "in options.ini")
+                                                 .arg(refusedKey)));
+    }
+    // A binary file's stray lines are logged too.
+    if (QTest::currentDataTag() == QLatin1String("binary"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^readSettings: \\d+ lines of"));
+    AppOptions loaded = AppOptions::load();
+    QVERIFY(loaded.geometry.isEmpty());
+    QCOMPARE(loaded.language, goodKept ? QString("en_US") : QString("0"));
+    QCOMPARE(loaded.samplePoints, goodKept ? 25 : -1);
+    QCOMPARE(loaded.sampleInterval, goodKept ? 750 : 0);
+    QCOMPARE(loaded.recordAtTesttime, goodKept);
+
+    // Saving replaces the damaged file: the framework itself now reads it
+    // without harm, and the good values are still there.
+    loaded.geometry = QByteArray("\x01\xd9\xd0\xcb", 4);
+    QVERIFY(loaded.save());
+    QSettings s("options.ini", QSettings::IniFormat);
+    QCOMPARE(s.allKeys().size(), 5);
+    QCOMPARE(s.value("geometry").toByteArray(), loaded.geometry);
+    QCOMPARE(s.value("Language").toString(), loaded.language);
+    QCOMPARE(s.value("SamplePoints").toInt(), loaded.samplePoints);
+    QCOMPARE(s.value("SampleInterval").toInt(), loaded.sampleInterval);
+    QCOMPARE(s.value("RecordAtTesttime").toBool(), goodKept);
+    const AppOptions reloaded = AppOptions::load();
+    QCOMPARE(reloaded.geometry, loaded.geometry);
+    QCOMPARE(reloaded.language, loaded.language);
+    QCOMPARE(reloaded.samplePoints, loaded.samplePoints);
+}
+
+void TestOptions::oversizedFileRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("hostile"); // filled with lines that are costly to screen
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the limit") << SettingsScreen::MaxFileSize << false << false;
+    // Unclosed section headers and refused values, each key many times:
+    // screening stays linear in the file's size (a quadratic one would take
+    // minutes here).
+    QTest::newRow("at the limit, hostile lines") << SettingsScreen::MaxFileSize << true << false;
+    QTest::newRow("one byte over") << SettingsScreen::MaxFileSize + 1 << false << true;
+    QTest::newRow("100 MB") << qint64(100) * 1024 * 1024 << false << true;
+}
+
+void TestOptions::oversizedFileRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, hostile);
+    QFETCH(bool, refused);
+    {
+        // Good settings at the top, then blanks; the 100 MB file is sparse,
+        // so writing it costs neither time nor memory.
+        QFile f("options.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(GoodSettings) > 0);
+        if (size > 4 * SettingsScreen::MaxFileSize) {
+            QVERIFY(f.resize(size));
+        } else if (hostile) {
+            QByteArray filler;
+            for (int i = 0; filler.size() < size - GoodSettings.size() - 32; ++i)
+                filler += "[General\nk" + QByteArray::number(i % 2000) + "=@x\n";
+            filler.append(int(size - GoodSettings.size() - filler.size()), ' ');
+            QVERIFY(f.write(filler) > 0);
+        } else {
+            QVERIFY(f.write(QByteArray(int(size - GoodSettings.size()), ' ')) > 0);
+        }
+        QCOMPARE(f.size(), size);
+    }
+    if (refused) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^readSettings: options.ini holds \\d+ bytes, more "
+                                                "than the 1048576"));
+    }
+    const long rssBefore = peakRssKiB();
+    const AppOptions o = AppOptions::load();
+    // Nothing like the whole 100 MB file was read into memory (the bound
+    // leaves room for the sanitizers' own bookkeeping).
+    QVERIFY2(peakRssKiB() - rssBefore < 64 * 1024,
+             qPrintable(QString("peak memory grew by %1 KiB").arg(peakRssKiB() - rssBefore)));
+    QCOMPARE(o.samplePoints, refused ? -1 : 25);
+    QCOMPARE(o.language, refused ? QString("0") : QString("en_US"));
+}
+
+void TestOptions::frameworkWrittenValuesReadBack_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("geometry");
+    QByteArray everyByte;
+    for (int i = 0; i < 256; ++i)
+        everyByte.append(char(i));
+    // A NUL before a digit, a digit after a \x escape: escapes that end early.
+    const QByteArray tricky("\x00"
+                            "1\x7f"
+                            "a\x1f"
+                            "F\\\"; ,=[]",
+                            14);
+    QTest::newRow("plain") << "zh_CN" << QByteArray("\x01\xd9\xd0\xcb\x00\x03", 6);
+    QTest::newRow("every byte") << "en_US" << everyByte;
+    QTest::newRow("tricky bytes") << "x" << tricky;
+    QTest::newRow("quoted text") << "a;b, c = d" << QByteArray();
+    QTest::newRow("padded text") << "  padded  " << QByteArray();
+    QTest::newRow("at sign first") << "@lead" << QByteArray();
+    QTest::newRow("at sign twice") << "@@x" << QByteArray();
+    QTest::newRow("escapes") << "tab\tcr\rlf\nquote\"back\\slash" << QByteArray();
+    QTest::newRow("beyond latin-1")
+        << QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87 \xce\xa9") << QByteArray();
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void TestOptions::frameworkWrittenValuesReadBack()
+{
+    // Whatever the framework's writer makes of a value, the screened reader
+    // gives back: it follows the same quoting and escapes.
+    QFETCH(QString, language);
+    QFETCH(QByteArray, geometry);
+    {
+        QSettings s("options.ini", QSettings::IniFormat);
+        s.setValue("geometry", geometry);
+        s.setValue("Language", language);
+        s.setValue("SamplePoints", 12);
+    }
+    const AppOptions o = AppOptions::load();
+    QCOMPARE(o.language, language);
+    QCOMPARE(o.geometry, geometry);
+    QCOMPARE(o.samplePoints, 12);
+
+    // And what our save writes, the framework reads the same.
+    QVERIFY(o.save());
+    QSettings s("options.ini", QSettings::IniFormat);
+    QCOMPARE(s.value("Language").toString(), language);
+    QCOMPARE(s.value("geometry").toByteArray(), geometry);
 }
 
 void TestOptions::dialogForm()

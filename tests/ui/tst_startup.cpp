@@ -26,6 +26,8 @@ private slots:
     void singletonUnderConcurrentFirstUse();
     void languageFromSettingsFile_data();
     void languageFromSettingsFile();
+    void languageFromDamagedFile_data();
+    void languageFromDamagedFile();
     void languageRules_data();
     void languageRules();
     void chineseTranslationsLoadedWhenPresent();
@@ -111,6 +113,58 @@ void TstStartup::languageFromSettingsFile()
         QFile f(QStringLiteral("options.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini);
+    }
+    QCOMPARE(getLanguage(), language);
+}
+
+void TstStartup::languageFromDamagedFile_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<qint64>("sparseSize"); // file grown to this size when not 0
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("logged"); // start of the expected log line
+
+    // The framework's variant loader reads this as a polygon of 2^28 points.
+    const QByteArray poison = "@Variant(\\0\\0\\0G\\x10\\0\\0\\0)";
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(char((i * 197 + 13) & 0xFF));
+
+    QTest::newRow("39-byte variant") << "[General]\nx=" + poison << qint64(0) << QString()
+                                     << "readSettings: refused the value of \"x\"";
+    QTest::newRow("variant beside the language") << "[General]\nLanguage=zh_CN\nx=" + poison + "\n"
+                                                 << qint64(0) << "zh_CN"
+                                                 << "readSettings: refused the value of \"x\"";
+    QTest::newRow("variant as the language")
+        << "[General]\nLanguage=" + poison << qint64(0) << QString()
+        << "readSettings: refused the value of \"Language\"";
+    QTest::newRow("escaped variant")
+        << "[General]\nLanguage=en\nx=\\x40" + poison.mid(1) << qint64(0) << "en"
+        << "readSettings: refused the value of \"x\"";
+    QTest::newRow("empty") << QByteArray("") << qint64(0) << QString() << QString();
+    QTest::newRow("binary") << binary << qint64(0) << QString() << "readSettings: ";
+    QTest::newRow("100 MB") << QByteArray("[General]\nLanguage=zh_CN\n")
+                            << qint64(100) * 1024 * 1024 << QString()
+                            << "readSettings: options.ini holds 104857600 bytes";
+}
+
+void TstStartup::languageFromDamagedFile()
+{
+    // A damaged settings file costs the language at most; start-up goes on.
+    QFETCH(QByteArray, ini);
+    QFETCH(qint64, sparseSize);
+    QFETCH(QString, language);
+    QFETCH(QString, logged);
+    {
+        QFile f(QStringLiteral("options.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(ini), qint64(ini.size()));
+        if (sparseSize)
+            QVERIFY(f.resize(sparseSize)); // sparse: no time, no disk
+    }
+    if (!logged.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^" + QRegularExpression::escape(logged)));
     }
     QCOMPARE(getLanguage(), language);
 }
