@@ -158,8 +158,10 @@ grep -q "^cmdsched_DIR:PATH=$USR/" "$WORK/consumer-cmake/CMakeCache.txt" ||
   fail "find_package(cmdsched) did not find the staged package: $(grep cmdsched_DIR "$WORK/consumer-cmake/CMakeCache.txt")"
 "$CMAKE" --build "$WORK/consumer-cmake" >>"$WORK/consumer-cmake.log" 2>&1 ||
   { cat "$WORK/consumer-cmake.log"; fail "building the CMake consumer"; }
-ldd "$WORK/consumer-cmake/consumer" | grep -q "libcmdsched.so.1 => $LIBDIR/" ||
-  fail "the CMake consumer does not load the staged library: $(ldd "$WORK/consumer-cmake/consumer")"
+# (Output captured first: grep -q would end the pipe early under pipefail.)
+libs=$(ldd "$WORK/consumer-cmake/consumer")
+grep -q "libcmdsched.so.1 => $LIBDIR/" <<<"$libs" ||
+  fail "the CMake consumer does not load the staged library: $libs"
 out=$(timeout 60 "$WORK/consumer-cmake/consumer") || fail "the CMake consumer failed: $out"
 [ "$out" = "delivered" ] || fail "the CMake consumer printed '$out'"
 ok
