@@ -262,9 +262,9 @@ void paintConsoleApp(QPainter &p)
             p.drawLine(lines[*s - 'a']);
     };
     p.setPen(QPen(QColor("#263238"), 1.2, Qt::SolidLine, Qt::RoundCap));
-    digit(7.5, 6.5, "bc");      // 1
-    digit(14.5, 6.5, "abdeg");  // 2
-    digit(20, 6.5, "abcdfg");   // 9
+    digit(7.5, 6.5, "bc");     // 1
+    digit(14.5, 6.5, "abdeg"); // 2
+    digit(20, 6.5, "abcdfg");  // 9
     p.setPen(Qt::NoPen);
     p.setBrush(QColor("#263238"));
     p.drawEllipse(QPointF(13, 12.5), 0.8, 0.8);

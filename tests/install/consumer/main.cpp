@@ -16,11 +16,10 @@ int main(int argc, char *argv[])
     ctrl.setInterval(10);
 
     QByteArray received;
-    QObject::connect(&ctrl, &CommandCtrl::nextCommand, &app,
-                     [&](QSharedPointer<Command> cmd) {
-                         received = cmd->content();
-                         app.quit();
-                     });
+    QObject::connect(&ctrl, &CommandCtrl::nextCommand, &app, [&](QSharedPointer<Command> cmd) {
+        received = cmd->content();
+        app.quit();
+    });
     // Watchdog: a pump that never delivers fails instead of hanging.
     QTimer::singleShot(20000, &app, [&] {
         std::fprintf(stderr, "no command delivered within 20 s\n");
