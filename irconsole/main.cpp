@@ -9,9 +9,13 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("irconsole"));
+    QApplication::setApplicationVersion(QStringLiteral("2.00"));
+    // Ties the windows to the desktop entry com.brasko.irconsole.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brasko.irconsole"));
 
     QCommandLineParser parser;
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Attach a virtual tester and its cable."));
     const QCommandLineOption autoConnect(QStringLiteral("connect"),

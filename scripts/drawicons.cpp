@@ -1,5 +1,7 @@
 // Draws the tool-bar pictures and the application icon of irmeter into
-// irmeter/resources/images. Build and run it with scripts/drawicons.sh; the
+// irmeter/resources/images, and the desktop icons of irmeter and irconsole
+// (hicolor theme: PNG at the standard sizes and a scalable SVG) into
+// <program>/resources/icons. Build and run it with scripts/drawicons.sh; the
 // generated files are committed, so a normal build never needs this program.
 #include <QBuffer>
 #include <QDir>
@@ -8,9 +10,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgGenerator>
 #include <QtEndian>
 #include <QtMath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -201,13 +205,10 @@ QImage drawSave()
     return img;
 }
 
-// The application icon: a tester's dial with a needle and an omega sign.
-QImage drawApp(int size)
+// The application icon of irmeter: a tester's dial with a needle and an
+// omega sign, painted on a 32 x 32 grid.
+void paintApp(QPainter &p)
 {
-    QImage img = canvas(size);
-    QPainter p;
-    begin(p, img);
-    p.scale(size / 32.0, size / 32.0);
     p.setPen(QPen(QColor("#263238"), 1.2));
     p.setBrush(vertical(QColor("#ffca28"), QColor("#f57f17")));
     p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 5, 5);
@@ -235,7 +236,95 @@ QImage drawApp(int size)
     p.setPen(QPen(QColor("#263238"), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(omega);
+}
+
+// The application icon of irconsole: the earlier tester's body with its
+// liquid-crystal display (three seven-segment digits) and a range knob,
+// painted on a 32 x 32 grid.
+void paintConsoleApp(QPainter &p)
+{
+    p.setPen(QPen(QColor("#263238"), 1.2));
+    p.setBrush(vertical(QColor("#78909c"), QColor("#37474f")));
+    p.drawRoundedRect(QRectF(3.5, 1.5, 25, 29), 4, 4);
+    // The display.
+    p.setPen(QPen(QColor("#1b2a30"), 1));
+    p.setBrush(QColor("#c5e1a5"));
+    p.drawRoundedRect(QRectF(6.5, 4.5, 19, 10), 1.5, 1.5);
+    // Segments a..g of one digit whose top-left corner is at (x, y); each
+    // digit is 4 wide and 6 high.
+    auto digit = [&p](qreal x, qreal y, const char *segments) {
+        const QLineF lines[7] = {
+            {x, y, x + 4, y},         {x + 4, y, x + 4, y + 3}, {x + 4, y + 3, x + 4, y + 6},
+            {x, y + 6, x + 4, y + 6}, {x, y + 3, x, y + 6},     {x, y, x, y + 3},
+            {x, y + 3, x + 4, y + 3},
+        };
+        for (const char *s = segments; *s; ++s)
+            p.drawLine(lines[*s - 'a']);
+    };
+    p.setPen(QPen(QColor("#263238"), 1.2, Qt::SolidLine, Qt::RoundCap));
+    digit(7.5, 6.5, "bc");     // 1
+    digit(14.5, 6.5, "abdeg"); // 2
+    digit(20, 6.5, "abcdfg");  // 9
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor("#263238"));
+    p.drawEllipse(QPointF(13, 12.5), 0.8, 0.8);
+    // The range knob with its pointer and two push buttons.
+    p.setPen(QPen(QColor("#263238"), 1));
+    p.setBrush(vertical(QColor("#eceff1"), QColor("#90a4ae")));
+    p.drawEllipse(QPointF(16, 22.5), 5.5, 5.5);
+    p.setPen(QPen(QColor("#d32f2f"), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(16, 22.5), QPointF(19, 19.5));
+    p.setPen(QPen(QColor("#263238"), 0.8));
+    p.setBrush(QColor("#ffca28"));
+    p.drawEllipse(QPointF(7.5, 18.5), 1.6, 1.6);
+    p.drawEllipse(QPointF(24.5, 18.5), 1.6, 1.6);
+}
+
+QImage drawIcon(const std::function<void(QPainter &)> &paint, int size)
+{
+    QImage img = canvas(size);
+    QPainter p;
+    begin(p, img);
+    p.scale(size / 32.0, size / 32.0);
+    paint(p);
     return img;
+}
+
+QImage drawApp(int size)
+{
+    return drawIcon(paintApp, size);
+}
+
+// Writes <dir>/hicolor/<n>x<n>/apps/<name>.png for every standard size and
+// <dir>/hicolor/scalable/apps/<name>.svg.
+bool writeThemeIcons(const QString &dir, const QString &name,
+                     const std::function<void(QPainter &)> &paint)
+{
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString sub = QStringLiteral("%1/hicolor/%2x%2/apps").arg(dir).arg(size);
+        QDir().mkpath(sub);
+        const QString path = sub + QLatin1Char('/') + name + QStringLiteral(".png");
+        if (!drawIcon(paint, size).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ok = false;
+        }
+    }
+    const QString sub = dir + QStringLiteral("/hicolor/scalable/apps");
+    QDir().mkpath(sub);
+    QSvgGenerator svg;
+    svg.setFileName(sub + QLatin1Char('/') + name + QStringLiteral(".svg"));
+    svg.setSize(QSize(Size, Size));
+    svg.setViewBox(QRect(0, 0, Size, Size));
+    svg.setTitle(name);
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        return false;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return p.end() && ok;
 }
 
 // One icon-directory image: a 32-bit DIB (height doubled for the AND mask)
@@ -333,7 +422,9 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    // drawicons <root>: the source tree's root.
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    const QString dir = root + QStringLiteral("/irmeter/resources/images");
     QDir().mkpath(dir);
     const struct
     {
@@ -353,5 +444,11 @@ int main(int argc, char **argv)
         }
     }
     ok = writeFile(dir + QStringLiteral("/app2.ico"), icoFile({drawApp(32), drawApp(16)})) && ok;
+    ok = writeThemeIcons(root + QStringLiteral("/irmeter/resources/icons"),
+                         QStringLiteral("irmeter"), paintApp) &&
+         ok;
+    ok = writeThemeIcons(root + QStringLiteral("/irconsole/resources/icons"),
+                         QStringLiteral("irconsole"), paintConsoleApp) &&
+         ok;
     return ok ? 0 : 1;
 }

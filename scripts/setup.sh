@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick poppler-utils
   fonts-dejavu-core
   binutils
+  lintian desktop-file-utils appstream man-db groff-base dpkg-dev fakeroot file
 )
 
 SUDO=""

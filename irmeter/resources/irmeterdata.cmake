@@ -1,4 +1,5 @@
-# Translations, desktop entry, icon and udev rule of irmeter. Included from
+# Translations, desktop entry, icons, metainfo, man page and udev rule of
+# irmeter. Included from
 # irmeter/ui/CMakeLists.txt after the irmeter executable is defined, so the
 # compiled translations land next to the executable.
 
@@ -39,12 +40,11 @@ set(IRM_ZH_CN_QM ${_irm_qm} CACHE INTERNAL "compiled zh_CN translation of irmete
 # Installation on Linux desktops. The program looks for its translation in
 # <prefix>/share/irmeter/translations as well; the framework's own
 # translations come from the system.
-install(FILES ${_irm_qm} DESTINATION ${CMAKE_INSTALL_DATADIR}/irmeter/translations)
-install(FILES ${_irm_res_dir}/irmeter.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_irm_res_dir}/irmeter.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
-# Relative to the install prefix unless given as an absolute path (for
-# instance /etc/udev/rules.d with a prefix that udev does not read).
-set(IRM_UDEV_RULES_DIR "lib/udev/rules.d"
-    CACHE STRING "Where the udev rule for the tester's cable is installed")
-install(FILES ${_irm_res_dir}/70-irmeter-cable.rules DESTINATION ${IRM_UDEV_RULES_DIR})
+install(FILES ${_irm_qm} DESTINATION ${CMAKE_INSTALL_DATADIR}/irmeter/translations
+        COMPONENT irmeter)
+irm_install_desktop_app(NAME irmeter
+  DESKTOP ${_irm_res_dir}/com.brasko.irmeter.desktop
+  METAINFO ${_irm_res_dir}/com.brasko.irmeter.metainfo.xml
+  ICONS ${_irm_res_dir}/icons
+  MAN ${_irm_res_dir}/irmeter.1
+  UDEV_RULES ${_irm_res_dir}/70-irmeter-cable.rules)

@@ -282,5 +282,13 @@ Do you want to open this file?</source>
         <source>Time-Set2:</source>
         <translation>设定时间2:</translation>
     </message>
+    <message>
+        <source>Live readings, tables and trend plot of a USB-connected insulation-resistance tester.</source>
+        <translation>USB 绝缘电阻测试仪的实时读数、数据表和趋势图。</translation>
+    </message>
+    <message>
+        <source>Attach a virtual tester and open it at start.</source>
+        <translation>连接一台虚拟测试仪并在启动时打开。</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "templatewindow.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -15,13 +16,32 @@ int main(int argc, char *argv[])
     QTranslator qtTranslator;
     applyLanguage(language, appTranslator, qtTranslator);
 
+    // Ties the windows to the desktop entry com.brasko.irmeter.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brasko.irmeter"));
+
+    // --help and --version print and exit here, in the chosen language.
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1 (%2)").arg(g_appVersion, g_modelCode));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "TemplateWindow", "Live readings, tables and trend plot of a USB-connected "
+                          "insulation-resistance tester."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    // --demo: a virtual tester beside any real cable, opened at once.
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QCoreApplication::translate("TemplateWindow",
+                                    "Attach a virtual tester and open it at start."));
+    parser.addOption(demo);
+    parser.process(app);
+
     // Declared last so that it goes first, before the translators and the
     // application object.
     TemplateWindow window(nullptr, Qt::WindowFlags());
     window.show();
 
-    // --demo: a virtual tester beside any real cable, opened at once.
-    if (DemoMode::requested(argc, argv))
+    if (parser.isSet(demo))
         (new DemoMode(&window))->start();
     return app.exec();
 }
