@@ -110,6 +110,14 @@ void TestFrameDecoding::liveIR()
     QVERIFY(d->indicator1);
     QVERIFY(!d->indicator2);
     QCOMPARE(TimeBox::convertString(d->testTime), QStringLiteral("10:05"));
+
+    // The other way round: testing byte 0, over-range byte 1.
+    auto flags = decodeAs<DMMDataIR>(hex("AB CD 00 21 02 00 3F C0 00 00 01 01 F4 FF 9C 42 F6 E9 79 "
+                                         "01 FF FE 00 01 3F A0 00 00 40 20 00 00 01 0A 05 09 7A"),
+                                     false);
+    QVERIFY(flags);
+    QVERIFY(!flags->testing);
+    QVERIFY(flags->overRange);
 }
 
 void TestFrameDecoding::liveTime()
