@@ -227,8 +227,8 @@ void TestFrameDecoding::liveCAP_data()
         << hex("AB CD 00 0E 02 05 3D 40 83 12 01 F4 00 00 05 01 02 14") << true << "LO" << true
         << false;
     QTest::newRow("testing 0, code 2")
-        << hex("AB CD 00 0E 02 05 3D 40 83 12 01 F4 00 00 00 02 02 10") << false << "0.04"
-        << false << true;
+        << hex("AB CD 00 0E 02 05 3D 40 83 12 01 F4 00 00 00 02 02 10") << false << "0.04" << false
+        << true;
 }
 
 void TestFrameDecoding::liveCAP()
