@@ -164,39 +164,6 @@ void TstConsoleDisplay::unknownByteKeepsPreviousDigit()
     QCOMPARE(form.caption("Label7"), QStringLiteral("5"));
 }
 
-// The reading as the display shows it: the minus sign, each lit main digit
-// ("@" read as L) followed by a point when its indicator is lit, and the unit
-// of the last lit unit control.
-struct ShownReading
-{
-    QString value;
-    QString unit;
-};
-
-static ShownReading shownReading(const ConsoleTestForm &form)
-{
-    ShownReading shown;
-    if (form.lit("LabelF"))
-        shown.value += QLatin1Char('-');
-    const char *const digits[] = {"LabelA", "LabelB", "LabelC", "LabelD"};
-    const char *const points[] = {"Point1", "Point2", "Point3", "Labto"};
-    for (int i = 0; i < 4; ++i) {
-        if (!form.lit(digits[i]))
-            continue;
-        const QString caption = form.caption(digits[i]);
-        shown.value += caption == QLatin1String("@") ? QStringLiteral("L") : caption;
-        if (form.lit(points[i]))
-            shown.value += QLatin1Char('.');
-    }
-    const char *const unitControls[] = {"Labv", "Labo", "Labmo1", "Labgo1"};
-    const QString units[] = {"V", kOhm, "M" + kOhm, "G" + kOhm};
-    for (int i = 0; i < 4; ++i) {
-        if (form.lit(unitControls[i]))
-            shown.unit = units[i];
-    }
-    return shown;
-}
-
 // Frames in a row; after each one the reading is what the display shows, and
 // after the last one it is the given value and unit.
 void TstConsoleDisplay::readingIsWhatTheDisplayShows_data()
