@@ -31,5 +31,8 @@ cmake --build "$BUILD" --target fuzz_consolereports -j2
 CORPUS_REPORTS="$BUILD/fuzz-corpus-consolereports"
 mkdir -p "$CORPUS_REPORTS"
 cp "$SRC"/tests/irconsole/fuzz/corpus_reports/* "$CORPUS_REPORTS"/
-"$(find "$BUILD" -name fuzz_consolereports -type f -perm -u+x | head -n 1)" \
+# The form's fonts and the offscreen platform keep allocations for the
+# process's lifetime; the suppressions name them.
+LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$SRC/tests/irconsole/lsan_qpa.supp:print_suppressions=0} \
+  "$(find "$BUILD" -name fuzz_consolereports -type f -perm -u+x | head -n 1)" \
   -max_total_time="$SECONDS_TO_RUN" -max_len=4096 -print_final_stats=1 "$CORPUS_REPORTS"

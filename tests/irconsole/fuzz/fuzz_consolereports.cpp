@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietHandler);
-    static QApplication app(*argc, *argv);
+    // Never destroyed: the offscreen platform frees its screen objects only
+    // with the application, which would make them leaks at exit.
+    new QApplication(*argc, *argv);
     form = new ConsoleTestForm;
     form->decimalSeparator = QStringLiteral(".");
     QObject::connect(form, &TFrmTest::readingDecoded, &checkReading);
