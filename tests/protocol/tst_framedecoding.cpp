@@ -340,15 +340,16 @@ void TestFrameDecoding::liveRES()
 
 void TestFrameDecoding::storedIR()
 {
-    auto d = decodeAs<DMMDataIR>(hex("AB CD 00 1E 03 00 3F C0 00 00 01 01 F4 01 F4 42 F6 E9 79 01 "
-                                     "01 3F A0 00 00 40 20 00 00 02 00 3C 07 06"),
+    // Resistance unit 2 beside over-range 1, so the two bytes differ.
+    auto d = decodeAs<DMMDataIR>(hex("AB CD 00 1E 03 00 3F C0 00 00 01 01 F4 01 F4 42 F6 E9 79 02 "
+                                     "01 3F A0 00 00 40 20 00 00 02 00 3C 07 07"),
                                  true);
     QVERIFY(d);
     QCOMPARE(d->mode, DMMData::dmIR);
     CHECK_BOX(d->current, "1.50", 1.5, "uA");
     QCOMPARE(d->vset.value, 500);
     QCOMPARE(d->vout.value, 500);
-    CHECK_BOX(d->res, "123", 123.0, GOhm);
+    CHECK_BOX(d->res, "123", 123.0, TOhm);
     QVERIFY(d->overRange);
     CHECK_BOX(d->dar, "1.25", 1.25, "");
     CHECK_BOX(d->pi, "2.50", 2.5, "");
