@@ -11,6 +11,7 @@
 // program; the frame hold is switched off and message boxes are answered.
 
 #include "consoletestform.h"
+#include "readingchart.h"
 #include "readingrecorder.h"
 #include "readingtable.h"
 #include "recordarea.h"
@@ -74,8 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     form->readingUnit.clear();
     form->functionText = QStringLiteral("IR:500V 20G") + QChar(0x03A9);
     form->Panel4->setState(LcdState());
-    form->Record->table()->clear();
     form->Record->recorder()->resetCounter();
+    if (!form->Record->table()->isEmpty()) {
+        form->Record->table()->clear();
+        form->Record->chart()->reset();
+    }
 
     size_t off = 0;
     while (off < size) {
