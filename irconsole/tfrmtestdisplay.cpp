@@ -102,7 +102,10 @@ void TFrmTest::ShowDataTrv(const QString &frame)
     const int sequence = ++m_frameSeq;
     emit frameDecoded(frame);
 
+    // The reading is built afresh from each frame: value and unit are what
+    // this frame puts on the display, never left over from an earlier one.
     readingValue.clear();
+    readingUnit.clear();
     m_negative = false;
     m_dcMarked = false;
     m_acMarked = false;
@@ -217,19 +220,30 @@ void TFrmTest::ShowDataTrv(const QString &frame)
         return SegmentTables::decode(place.table, byte);
     };
 
-    // The main digits make up the reading.
+    // "@" (lower-left, upper-left and bottom segments) reads as an L.
+    auto readingText = [](const QString &caption) {
+        return caption == QLatin1String("@") ? QStringLiteral("L") : caption;
+    };
+
+    // The main digits make up the reading, which holds exactly what the
+    // display shows.
     for (const DigitPlace &place : kMainDigits) {
         const SegmentGlyph g = decode(place);
         const QString label = QLatin1String(place.label);
-        if (g.isUnknown())
-            continue; // the digit keeps what it showed
+        if (g.isUnknown()) {
+            // The digit keeps what it showed; its point went dark with the
+            // rest of the display.
+            if (next.isLit(label))
+                readingValue += readingText(next.caption(label));
+            continue;
+        }
         if (g.isBlank()) {
             next.setLit(label, false);
             continue;
         }
         next.setLit(label, true);
         next.setCaption(label, QString(g.glyph));
-        readingValue += g.glyph == QLatin1Char('@') ? QStringLiteral("L") : QString(g.glyph);
+        readingValue += readingText(QString(g.glyph));
         if (g.point) {
             readingValue += decimalSeparator;
             next.setLit(QLatin1String(place.indicator), true);

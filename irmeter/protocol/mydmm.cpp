@@ -154,7 +154,11 @@ void readVolt(const FrameReader &r, DMMDataVOLT &d, int codeOffset)
     }
 }
 
-// Smallest frame size, header to last byte read, for each mode's layout.
+// Smallest frame size without the checksum, header to last byte read, for
+// each mode's layout. The decoders get the whole frame, checksum included, and
+// compare these with the bytes before the checksum, so that a frame a byte or
+// two short is dropped rather than having its checksum read as data.
+constexpr int ChecksumSize = 2;
 constexpr int LiveMinSize[8] = {35, 28, 40, 40, 30, 16, 13, 16};
 constexpr int StoredMinSize[8] = {32, 23, 34, 34, 27, 15, 11, 13};
 
@@ -425,9 +429,9 @@ void MyDMM::decodeLiveData(const QByteArray &frame)
     const int mode = r.u8(5);
     if (mode > DMMData::dmRES)
         return;
-    if (frame.size() < LiveMinSize[mode]) {
+    if (frame.size() - ChecksumSize < LiveMinSize[mode]) {
         qDebug() << "decodeLiveData: frame of mode" << mode << "too short:" << frame.size()
-                 << "bytes";
+                 << "bytes with checksum";
         return;
     }
 
@@ -536,9 +540,9 @@ void MyDMM::decodeStoreData(const QByteArray &frame)
     const int mode = r.u8(5);
     if (mode > DMMData::dmRES)
         return;
-    if (frame.size() < StoredMinSize[mode]) {
+    if (frame.size() - ChecksumSize < StoredMinSize[mode]) {
         qDebug() << "decodeStoreData: frame of mode" << mode << "too short:" << frame.size()
-                 << "bytes";
+                 << "bytes with checksum";
         return;
     }
 

@@ -36,4 +36,39 @@ inline QString frameText(const char *dataHex)
     return QString::fromLatin1((data + "\r\n").toHex().toUpper());
 }
 
+// The reading as the display shows it: the minus sign, each lit main digit
+// ("@" read as L) followed by the decimal separator when its indicator is lit,
+// and the unit of the last lit unit control.
+struct ShownReading
+{
+    QString value;
+    QString unit;
+};
+
+inline ShownReading shownReading(const ConsoleTestForm &form)
+{
+    ShownReading shown;
+    if (form.lit("LabelF"))
+        shown.value += QLatin1Char('-');
+    const char *const digits[] = {"LabelA", "LabelB", "LabelC", "LabelD"};
+    const char *const points[] = {"Point1", "Point2", "Point3", "Labto"};
+    for (int i = 0; i < 4; ++i) {
+        if (!form.lit(digits[i]))
+            continue;
+        const QString caption = form.caption(digits[i]);
+        shown.value += caption == QLatin1String("@") ? QStringLiteral("L") : caption;
+        if (form.lit(points[i]))
+            shown.value += form.decimalSeparator;
+    }
+    const QChar ohm(0x03A9);
+    const char *const unitControls[] = {"Labv", "Labo", "Labmo1", "Labgo1"};
+    const QString units[] = {QStringLiteral("V"), QString(ohm), QStringLiteral("M") + ohm,
+                             QStringLiteral("G") + ohm};
+    for (int i = 0; i < 4; ++i) {
+        if (form.lit(unitControls[i]))
+            shown.unit = units[i];
+    }
+    return shown;
+}
+
 #endif // CONSOLETESTFORM_H

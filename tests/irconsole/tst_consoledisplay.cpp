@@ -29,6 +29,8 @@ private slots:
     void mainDigits();
     void pointOfFirstDigitStaysLit();
     void unknownByteKeepsPreviousDigit();
+    void readingIsWhatTheDisplayShows_data();
+    void readingIsWhatTheDisplayShows();
     void singleBitIndicators_data();
     void singleBitIndicators();
     void unitFromN29_data();
@@ -147,7 +149,8 @@ void TstConsoleDisplay::unknownByteKeepsPreviousDigit()
                                "000000000000"));
     QVERIFY(form.lit("LabelA"));
     QCOMPARE(form.caption("LabelA"), QStringLiteral("1"));
-    QCOMPARE(form.readingValue, QStringLiteral("9.05"));
+    // The reading holds the digit the display still shows.
+    QCOMPARE(form.readingValue, QStringLiteral("19.05"));
 
     // The same for a test-voltage digit: 01 on Label7 leaves its "5".
     form.ShowDataTrv(frameText("00000000000000000000"
@@ -161,64 +164,121 @@ void TstConsoleDisplay::unknownByteKeepsPreviousDigit()
     QCOMPARE(form.caption("Label7"), QStringLiteral("5"));
 }
 
+// Frames in a row; after each one the reading is what the display shows, and
+// after the last one it is the given value and unit.
+void TstConsoleDisplay::readingIsWhatTheDisplayShows_data()
+{
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("unit");
+
+    QTest::newRow("unknown byte on the first digit")
+        << QStringList{"0000000000000000000006E3A736100000000000",
+                       "0000000000000000000010E3A736100000000000"}
+        << "1234"
+        << "V";
+    QTest::newRow("unknown byte on a digit with a point")
+        << QStringList{"0000000000000000000006BFD7B5000000000000",
+                       "000000000000000000000610D7B5000000000000"}
+        << "1905"
+        << "";
+    QTest::newRow("unknown byte on a blank digit")
+        << QStringList{"0000000000000000000000BFD7B5000000000000",
+                       "0000000000000000000010BFD7B5000000000000"}
+        << "9.05"
+        << "";
+    QTest::newRow("unknown byte on an L") << QStringList{"00000000000000000000D0D00000000000000000",
+                                                         "0000000000000000000010D00000000000000000"}
+                                          << "LL"
+                                          << "";
+    QTest::newRow("unknown byte, negative")
+        << QStringList{"0000000000000000000006BFD7B5000000000000",
+                       "000000040000000000000610D7B5000000000000"}
+        << "-1905"
+        << "";
+    QTest::newRow("unit not carried over")
+        << QStringList{"0000000000000000000006BFD7B5400000000000",
+                       "0000000000000000000006BFD7B5000000000000"}
+        << "19.05"
+        << "";
+    QTest::newRow("unit of this frame") << QStringList{"0000000000000000000006BFD7B5800000000000",
+                                                       "0000000000000000000006BFD7B5200000000000"}
+                                        << "19.05" << kOhm;
+}
+
+void TstConsoleDisplay::readingIsWhatTheDisplayShows()
+{
+    QFETCH(QStringList, frames);
+    QFETCH(QString, value);
+    QFETCH(QString, unit);
+
+    ConsoleTestForm form;
+    form.decimalSeparator = QStringLiteral(".");
+    for (const QString &data : frames) {
+        form.ShowDataTrv(frameText(data.toLatin1()));
+        const ShownReading shown = shownReading(form);
+        QCOMPARE(form.readingValue, shown.value);
+        QCOMPARE(form.readingUnit, shown.unit);
+    }
+    QCOMPARE(form.readingValue, value);
+    QCOMPARE(form.readingUnit, unit);
+}
+
+// Every single-bit indicator of the display: frame digit and the controls
+// that bits b0..b3 light, typed from the tester's display description rather
+// than taken from the decoder.
+struct IndicatorRow
+{
+    int digit;
+    QStringList bits[4];
+};
+
+static const IndicatorRow kIndicators[] = {
+    {1, {{"bar6"}, {"bar5"}, {"bar4"}, {"bar3"}}},
+    {2, {{"bar7"}, {"bar8"}, {"bar9"}, {"bar10"}}},
+    {3, {{"bar14"}, {"bar13"}, {"bar12"}, {"bar11"}}},
+    {4, {{"bar15"}, {"bar16"}, {"bar17"}, {"bar18"}}},
+    {5, {{"bar22"}, {"bar21"}, {"bar20"}, {"bar19"}}},
+    {6, {{"bar23"}, {"bar24"}, {"bar25"}, {"bar26"}}},
+    {7, {{"bar30"}, {"bar29"}, {"bar28"}, {"bar27"}}},
+    {8,
+     {{"labdc", "Shape1", "Shape2", "Shape3", "Shape4"}, {"labt", "labac"}, {"LabelF"}, {"labmo"}}},
+    {9, {{}, {}, {}, {"Labgo"}}},
+    {19, {{"power"}, {"labs1"}, {"labs2"}, {"labs3"}}},
+    {20, {{"labLoad"}, {"labsave"}, {"labtime2"}, {"labTIME1"}}},
+    {29, {{"Labv"}, {"Labo"}, {"Labmo1"}, {"Labgo1"}}},
+    {38, {{"IMmike"}, {}, {"labp1"}, {"stor1"}}},
+    {39, {{"IMoff"}, {"Bar0"}, {"BAR1"}, {"bar2"}}},
+    {40, {{"IGPower"}, {"powerv3"}, {"powerv2"}, {"powerV1"}}},
+};
+
 void TstConsoleDisplay::singleBitIndicators_data()
 {
     QTest::addColumn<QString>("data");
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("controls");
 
     // One frame digit per row: N(2k+1) is the high half of byte k.
-    QTest::newRow("N1 b0") << "1000000000000000000000000000000000000000"
-                           << "bar6";
-    QTest::newRow("N1 b3") << "8000000000000000000000000000000000000000"
-                           << "bar3";
-    QTest::newRow("N2 b0") << "0100000000000000000000000000000000000000"
-                           << "bar7";
-    QTest::newRow("N3 b0") << "0010000000000000000000000000000000000000"
-                           << "bar14";
-    QTest::newRow("N6 b3") << "0000080000000000000000000000000000000000"
-                           << "bar26";
-    QTest::newRow("N7 b0") << "0000001000000000000000000000000000000000"
-                           << "bar30";
-    QTest::newRow("N8 b3") << "0000000800000000000000000000000000000000"
-                           << "labmo";
-    QTest::newRow("N9 b3") << "0000000080000000000000000000000000000000"
-                           << "Labgo";
-    QTest::newRow("N19 b1") << "0000000000000000002000000000000000000000"
-                            << "labs1";
-    QTest::newRow("N20 b3") << "0000000000000000000800000000000000000000"
-                            << "labTIME1";
-    QTest::newRow("N20 b0") << "0000000000000000000100000000000000000000"
-                            << "labLoad";
-    QTest::newRow("N38 b0") << "0000000000000000000000000000000000000100"
-                            << "IMmike";
-    QTest::newRow("N38 b3") << "0000000000000000000000000000000000000800"
-                            << "stor1";
-    QTest::newRow("N39 b0") << "0000000000000000000000000000000000000010"
-                            << "IMoff";
-    QTest::newRow("N39 b1") << "0000000000000000000000000000000000000020"
-                            << "Bar0";
-    QTest::newRow("N39 b3") << "0000000000000000000000000000000000000080"
-                            << "bar2";
-    QTest::newRow("N40 b0") << "0000000000000000000000000000000000000001"
-                            << "IGPower";
-    QTest::newRow("N40 b3") << "0000000000000000000000000000000000000008"
-                            << "powerV1";
+    for (const IndicatorRow &row : kIndicators) {
+        for (int b = 0; b < 4; ++b) {
+            QString data(40, QLatin1Char('0'));
+            data[row.digit - 1] = QString::number(1 << b, 16).toUpper().at(0);
+            QTest::addRow("N%d b%d", row.digit, b) << data << row.bits[b];
+        }
+    }
 }
 
 void TstConsoleDisplay::singleBitIndicators()
 {
     QFETCH(QString, data);
-    QFETCH(QString, control);
+    QFETCH(QStringList, controls);
 
     ConsoleTestForm form;
     form.ShowDataTrv(frameText(data.toLatin1()));
-    const QByteArray name = control.toLatin1();
-    QVERIFY2(form.lit(name.constData()), name.constData());
-    // Exactly this one of the single-bit controls is lit.
-    for (const QString &other : LcdState::dispInitNames()) {
-        if (other != control)
-            QVERIFY2(!form.Panel4->state().isLit(other), qPrintable(other));
-    }
+    // Exactly these of the single-bit controls are lit (none for an unused bit).
+    for (const QString &name : LcdState::dispInitNames())
+        QVERIFY2(form.Panel4->state().isLit(name) == controls.contains(name), qPrintable(name));
+    for (const QString &name : controls)
+        QVERIFY2(LcdState::dispInitNames().contains(name), qPrintable(name));
 }
 
 void TstConsoleDisplay::unitFromN29_data()
@@ -250,9 +310,9 @@ void TstConsoleDisplay::unitFromN29()
     for (const char *name : {"Labv", "Labo", "Labmo1", "Labgo1"})
         QCOMPARE(form.lit(name), lit.contains(QLatin1String(name)));
 
-    // A frame without unit bits keeps the unit.
+    // A frame without unit bits has no unit, as the display shows none.
     form.ShowDataTrv(frameText(k1905));
-    QCOMPARE(form.readingUnit, unit);
+    QCOMPARE(form.readingUnit, QString());
 }
 
 void TstConsoleDisplay::functionText_data()
@@ -467,6 +527,24 @@ void TstConsoleDisplay::recordingHookOnlyWithMainDigit()
     QCOMPARE(frames.count(), 2);
 }
 
+// The two segment-decoding tables, typed from the tester's display
+// description: glyph, table A without and with point, table B without and
+// with point.
+struct SegmentRow
+{
+    char glyph;
+    int aN, aP, bN, bP;
+};
+
+static const SegmentRow kSegmentRows[] = {
+    {'0', 0x7D, 0xFD, 0xD7, 0xDF}, {'1', 0x60, 0xE0, 0x50, 0x58}, {'2', 0x3E, 0xBE, 0xE3, 0xEB},
+    {'3', 0x7A, 0xFA, 0xF1, 0xF9}, {'4', 0x63, 0xE3, 0xF0, 0xF8}, {'5', 0x5B, 0xDB, 0xB5, 0xBD},
+    {'6', 0x5F, 0xDF, 0xB7, 0xBF}, {'7', 0x70, 0xF0, 0xD0, 0xD8}, {'8', 0x7F, 0xFF, 0xF7, 0xFF},
+    {'9', 0x7B, 0xFB, 0xF5, 0xFD}, {'@', 0x0D, 0x8D, 0x07, 0x0F},
+};
+
+// Every byte of both tables: the 44 listed entries, the blank 00, and every
+// other byte as unknown ("G" with the point flag).
 void TstConsoleDisplay::segmentTables_data()
 {
     QTest::addColumn<int>("table");
@@ -474,20 +552,23 @@ void TstConsoleDisplay::segmentTables_data()
     QTest::addColumn<QString>("glyph");
     QTest::addColumn<bool>("point");
 
-    QTest::newRow("A 00 blank") << int(SegmentTables::TableA) << 0x00 << "H" << false;
-    QTest::newRow("B 00 blank") << int(SegmentTables::TableB) << 0x00 << "H" << false;
-    QTest::newRow("A 01 unknown") << int(SegmentTables::TableA) << 0x01 << "G" << true;
-    QTest::newRow("A 80 unknown") << int(SegmentTables::TableA) << 0x80 << "G" << true;
-    QTest::newRow("A FF 8P") << int(SegmentTables::TableA) << 0xFF << "8" << true;
-    QTest::newRow("B FF 8P") << int(SegmentTables::TableB) << 0xFF << "8" << true;
-    QTest::newRow("A 0D @") << int(SegmentTables::TableA) << 0x0D << "@" << false;
-    QTest::newRow("B 0F @P") << int(SegmentTables::TableB) << 0x0F << "@" << true;
-    QTest::newRow("B 58 1P") << int(SegmentTables::TableB) << 0x58 << "1" << true;
-    QTest::newRow("A 58 unknown") << int(SegmentTables::TableA) << 0x58 << "G" << true;
-    QTest::newRow("A DF 6P") << int(SegmentTables::TableA) << 0xDF << "6" << true;
-    QTest::newRow("B DF 0P") << int(SegmentTables::TableB) << 0xDF << "0" << true;
-    QTest::newRow("A FD 0P") << int(SegmentTables::TableA) << 0xFD << "0" << true;
-    QTest::newRow("B FD 9P") << int(SegmentTables::TableB) << 0xFD << "9" << true;
+    for (int table : {int(SegmentTables::TableA), int(SegmentTables::TableB)}) {
+        const char name = table == SegmentTables::TableA ? 'A' : 'B';
+        for (int byte = 0; byte < 256; ++byte) {
+            QString glyph = byte == 0 ? QStringLiteral("H") : QStringLiteral("G");
+            bool point = byte != 0;
+            for (const SegmentRow &row : kSegmentRows) {
+                const int plain = table == SegmentTables::TableA ? row.aN : row.bN;
+                const int pointed = table == SegmentTables::TableA ? row.aP : row.bP;
+                if (byte == plain || byte == pointed) {
+                    glyph = QString(QLatin1Char(row.glyph));
+                    point = byte == pointed;
+                }
+            }
+            QTest::addRow("%c %02X %s%s", name, byte, qPrintable(glyph), point ? "P" : "N")
+                << table << byte << glyph << point;
+        }
+    }
 }
 
 void TstConsoleDisplay::segmentTables()

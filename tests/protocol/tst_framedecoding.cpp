@@ -1,6 +1,7 @@
 #include "framebytes.h"
 #include "meterframeencoder.h"
 #include "mydmm.h"
+#include "utils.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -61,7 +62,9 @@ private slots:
     void liveIR();
     void liveTime();
     void livePIandDAR();
+    void liveCOMP_data();
     void liveCOMP();
+    void liveCAP_data();
     void liveCAP();
     void liveVOLT_data();
     void liveVOLT();
@@ -73,6 +76,7 @@ private slots:
     void storedCOMP();
     void storedCAPdiffersFromLive();
     void storedVOLT();
+    void storedRES_data();
     void storedRES();
     void readingText_data();
     void readingText();
@@ -80,6 +84,7 @@ private slots:
     void nonFiniteReading();
     void shortFrameIsDropped_data();
     void shortFrameIsDropped();
+    void liveIRWithoutTestTimeIsDropped();
     void encoderMatchesLiteralFrames();
     void encoderRoundTrip_data();
     void encoderRoundTrip();
@@ -105,6 +110,14 @@ void TestFrameDecoding::liveIR()
     QVERIFY(d->indicator1);
     QVERIFY(!d->indicator2);
     QCOMPARE(TimeBox::convertString(d->testTime), QStringLiteral("10:05"));
+
+    // The other way round: testing byte 0, over-range byte 1.
+    auto flags = decodeAs<DMMDataIR>(hex("AB CD 00 21 02 00 3F C0 00 00 01 01 F4 FF 9C 42 F6 E9 79 "
+                                         "01 FF FE 00 01 3F A0 00 00 40 20 00 00 01 0A 05 09 7A"),
+                                     false);
+    QVERIFY(flags);
+    QVERIFY(!flags->testing);
+    QVERIFY(flags->overRange);
 }
 
 void TestFrameDecoding::liveTime()
@@ -164,11 +177,29 @@ void TestFrameDecoding::livePIandDAR()
     QVERIFY(!dar->res2OverRange);
 }
 
+// Testing (byte 28, any non-zero value) and overRange (byte 29, only 1) hold
+// different values, so reading either from its neighbour's offset shows.
+void TestFrameDecoding::liveCOMP_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("testing");
+    QTest::addColumn<bool>("overRange");
+    QTest::newRow("testing 5, overRange 1")
+        << hex("AB CD 00 1C 02 04 40 98 00 00 02 00 FA 00 FB 00 00 03 E8 01 44 7A 20 00 02 02 00 "
+               "01 05 01 04 AA")
+        << true << true;
+    QTest::newRow("testing 0, overRange 2")
+        << hex("AB CD 00 1C 02 04 40 98 00 00 02 00 FA 00 FB 00 00 03 E8 01 44 7A 20 00 02 02 00 "
+               "01 00 02 04 A6")
+        << false << false;
+}
+
 void TestFrameDecoding::liveCOMP()
 {
-    auto d = decodeAs<DMMDataCOMP>(hex("AB CD 00 1C 02 04 40 98 00 00 02 00 FA 00 FB 00 00 03 E8 "
-                                       "01 44 7A 20 00 02 02 00 01 01 01 04 A6"),
-                                   false);
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, testing);
+    QFETCH(bool, overRange);
+    auto d = decodeAs<DMMDataCOMP>(frame, false);
     QVERIFY(d);
     QCOMPARE(d->mode, DMMData::dmCOMP);
     CHECK_BOX(d->current, "4.75", 4.75, "mA");
@@ -179,22 +210,43 @@ void TestFrameDecoding::liveCOMP()
     CHECK_BOX(d->res, "1000", 1000.0, TOhm); // 1000.5 cut to whole units
     QCOMPARE(d->compResult, DMMDataCOMP::CompPass);
     QCOMPARE(d->auxWord, 1);
-    QVERIFY(d->testing);
-    QVERIFY(d->overRange);
+    QCOMPARE(d->testing, testing);
+    QCOMPARE(d->overRange, overRange);
+}
+
+// Testing at byte 14 counts any non-zero value; the code at byte 15 sets
+// underRange (1, text LO) or overRange (2, number kept).
+void TestFrameDecoding::liveCAP_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("testing");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("underRange");
+    QTest::addColumn<bool>("overRange");
+    QTest::newRow("testing 5, code 1")
+        << hex("AB CD 00 0E 02 05 3D 40 83 12 01 F4 00 00 05 01 02 14") << true << "LO" << true
+        << false;
+    QTest::newRow("testing 0, code 2")
+        << hex("AB CD 00 0E 02 05 3D 40 83 12 01 F4 00 00 00 02 02 10") << false << "0.04" << false
+        << true;
 }
 
 void TestFrameDecoding::liveCAP()
 {
-    auto d =
-        decodeAs<DMMDataCAP>(hex("AB CD 00 0E 02 05 3D 40 83 12 01 F4 00 00 00 01 02 0F"), false);
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, testing);
+    QFETCH(QString, text);
+    QFETCH(bool, underRange);
+    QFETCH(bool, overRange);
+    auto d = decodeAs<DMMDataCAP>(frame, false);
     QVERIFY(d);
     QCOMPARE(d->mode, DMMData::dmCAP);
-    // Code 1: below range; the text becomes LO, the value keeps the number.
-    CHECK_BOX(d->cap, "LO", 0.04, MicroF);
-    QVERIFY(d->underRange);
-    QVERIFY(!d->overRange);
+    // A replaced text leaves the value holding the number.
+    CHECK_BOX(d->cap, text, 0.04, MicroF);
+    QCOMPARE(d->underRange, underRange);
+    QCOMPARE(d->overRange, overRange);
     QCOMPARE(d->vset.value, 500);
-    QVERIFY(!d->testing);
+    QCOMPARE(d->testing, testing);
 }
 
 void TestFrameDecoding::liveVOLT_data()
@@ -288,15 +340,16 @@ void TestFrameDecoding::liveRES()
 
 void TestFrameDecoding::storedIR()
 {
-    auto d = decodeAs<DMMDataIR>(hex("AB CD 00 1E 03 00 3F C0 00 00 01 01 F4 01 F4 42 F6 E9 79 01 "
-                                     "01 3F A0 00 00 40 20 00 00 02 00 3C 07 06"),
+    // Resistance unit 2 beside over-range 1, so the two bytes differ.
+    auto d = decodeAs<DMMDataIR>(hex("AB CD 00 1E 03 00 3F C0 00 00 01 01 F4 01 F4 42 F6 E9 79 02 "
+                                     "01 3F A0 00 00 40 20 00 00 02 00 3C 07 07"),
                                  true);
     QVERIFY(d);
     QCOMPARE(d->mode, DMMData::dmIR);
     CHECK_BOX(d->current, "1.50", 1.5, "uA");
     QCOMPARE(d->vset.value, 500);
     QCOMPARE(d->vout.value, 500);
-    CHECK_BOX(d->res, "123", 123.0, GOhm);
+    CHECK_BOX(d->res, "123", 123.0, TOhm);
     QVERIFY(d->overRange);
     CHECK_BOX(d->dar, "1.25", 1.25, "");
     CHECK_BOX(d->pi, "2.50", 2.5, "");
@@ -367,7 +420,8 @@ void TestFrameDecoding::storedCOMP()
 
 void TestFrameDecoding::storedCAPdiffersFromLive()
 {
-    const QByteArray frame = hex("AB CD 00 0D 03 05 01 F4 00 00 3D 40 83 12 02 02 11");
+    // One byte beyond the stored layout, so the live layout fits too.
+    const QByteArray frame = hex("AB CD 00 0E 03 05 01 F4 00 00 3D 40 83 12 02 00 02 11");
     auto d = decodeAs<DMMDataCAP>(frame, true);
     QVERIFY(d);
     QCOMPARE(d->mode, DMMData::dmCAP);
@@ -399,14 +453,33 @@ void TestFrameDecoding::storedVOLT()
     QCOMPARE(ol->coupling, QStringLiteral("AC"));
 }
 
+// OverRange (byte 10) and testing (byte 11) each count only the value 1; the
+// rows give them different values, so a swapped pair shows.
+void TestFrameDecoding::storedRES_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("overRange");
+    QTest::addColumn<bool>("testing");
+    QTest::newRow("both 1, code 3 LO") << Frames::storedRES() << "LO" << true << true;
+    QTest::newRow("overRange 1, testing 5")
+        << hex("AB CD 00 0B 03 07 40 53 33 33 01 05 03 01 0C") << "LO" << true << false;
+    QTest::newRow("overRange 2, testing 1, code 0")
+        << hex("AB CD 00 0B 03 07 40 53 33 33 02 01 00 01 06") << "3.29" << false << true;
+}
+
 void TestFrameDecoding::storedRES()
 {
-    auto d = decodeAs<DMMDataRES>(Frames::storedRES(), true);
+    QFETCH(QByteArray, frame);
+    QFETCH(QString, text);
+    QFETCH(bool, overRange);
+    QFETCH(bool, testing);
+    auto d = decodeAs<DMMDataRES>(frame, true);
     QVERIFY(d);
     QCOMPARE(d->mode, DMMData::dmRES);
-    CHECK_BOX(d->res, "LO", 3.29, Ohm);
-    QVERIFY(d->overRange);
-    QVERIFY(d->testing);
+    CHECK_BOX(d->res, text, 3.29, Ohm);
+    QCOMPARE(d->overRange, overRange);
+    QCOMPARE(d->testing, testing);
 }
 
 // The formatting rule through a real frame: a live RES frame carries one
@@ -488,18 +561,38 @@ void TestFrameDecoding::shortFrameIsDropped()
 
     QVERIFY(decode(MeterFrameEncoder::frame(type, payload), stored));
 
-    // Without its checksum the full frame still holds the layout...
-    QByteArray full = MeterFrameEncoder::frame(type, payload);
-    full.chop(2);
-    QVERIFY(decode(full, stored));
-    // ...one byte less does not, and is dropped rather than read beyond its end.
-    full.chop(1);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("too short"));
-    QVERIFY(!decode(full, stored));
+    // A frame one or two bytes short but with a valid checksum of its own
+    // would reach the layout's last field only by reading the checksum as
+    // data; it is dropped.
+    for (int missing : {1, 2}) {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("too short"));
+        QVERIFY2(!decode(MeterFrameEncoder::frame(type, payload.chopped(missing)), stored),
+                 qPrintable(QString("%1 byte(s) short").arg(missing)));
+    }
     // A frame cut right after its mode byte, or before it.
+    const QByteArray full = MeterFrameEncoder::frame(type, payload);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("too short"));
-    QVERIFY(!decode(full.left(6), stored));
+    QVERIFY(!decode(full.left(6 + 2), stored));
     QVERIFY(!decode(full.left(5), stored));
+}
+
+// The tester's live IR frame without its test-time field, checksum valid
+// (AB CD 00 1F ... 09 71): passes the link's checks but must not become a
+// reading whose test time is the checksum.
+void TestFrameDecoding::liveIRWithoutTestTimeIsDropped()
+{
+    QByteArray frame = Frames::liveIR().left(33);
+    frame[3] = char(0x1F);
+    frame += hex("09 71");
+    QCOMPARE(Utils::getCheckSum(frame.data() + 4, frame.size() - 6) & 0xFFFF, 0x0971);
+    MyDMM link;
+    QSignalSpy live(&link, &MyDMM::updateLiveData);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("too short"));
+    feed(link, frame);
+    QCOMPARE(live.count(), 0);
+    // The complete frame right behind it is still read.
+    feed(link, Frames::liveIR());
+    QCOMPARE(live.count(), 1);
 }
 
 void TestFrameDecoding::encoderMatchesLiteralFrames()
