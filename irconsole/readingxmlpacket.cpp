@@ -1,14 +1,16 @@
 #include "readingxmlpacket.h"
 
 #include "ansitext.h"
+#include "atomicfile.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,28 +59,167 @@ bool typeFits(FieldKind kind, const QString &type)
     return false;
 }
 
-// Decodes the document: an encoding named in the declaration wins; without
-// one, valid UTF-8 is read as such and anything else as GBK, which is what
-// programs writing single-byte strings produce.
+// Decodes the document: an encoding named in the declaration wins; a
+// byte-order mark comes next; anything else is GBK, which is how this
+// program wrote its packets before it wrote them as ASCII.
 QString decodeDocument(const QByteArray &bytes)
 {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QTextCodec *codec =
+            QTextCodec::codecForName(bytes.startsWith("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE");
+        return codec->toUnicode(bytes.constData() + 2, bytes.size() - 2);
+    }
     const int end = bytes.indexOf("?>");
     if (bytes.startsWith("<?xml") && end > 0) {
         const QByteArray decl = bytes.left(end);
         static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
         const QRegularExpressionMatch m = re.match(QString::fromLatin1(decl));
         if (m.hasMatch()) {
-            if (QTextCodec *codec = QTextCodec::codecForName(m.captured(1).toLatin1())) {
+            if (QTextCodec *codec = QTextCodec::codecForName(m.captured(1).toLatin1()))
                 return codec->toUnicode(bytes);
-            }
         }
     }
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state;
-    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
-        return text;
     return AnsiText::fromGbkBytes(bytes);
+}
+
+// Characters XML 1.0 does not allow at all, not even as references.
+bool allowedInXml(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// A field text as it can stand in the packet: characters XML cannot carry
+// become blanks.
+QString xmlSafe(const QString &text)
+{
+    QString out;
+    const QVector<uint> codes = text.toUcs4();
+    bool changed = false;
+    for (uint c : codes) {
+        if (!allowedInXml(c) || (c >= 0xD800 && c <= 0xDFFF)) {
+            changed = true;
+            break;
+        }
+    }
+    if (!changed)
+        return text;
+    for (uint c : codes) {
+        if (!allowedInXml(c))
+            c = ' ';
+        out.append(QString::fromUcs4(&c, 1));
+    }
+    return out;
+}
+
+// The document as ASCII bytes: every character above 127 becomes a numeric
+// character reference. Only attribute values hold such characters.
+QByteArray toAsciiWithReferences(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
+            out.append(char(c.unicode()));
+            continue;
+        }
+        uint code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            ++i;
+        }
+        out.append("&#").append(QByteArray::number(code)).append(';');
+    }
+    return out;
+}
+
+// Most attributes an element other than a row may carry; the field
+// descriptions and parameters of a packet need a handful.
+constexpr int kMaxOtherAttributes = 32;
+
+// Looks over the document before the XML parser does, whose cost grows with
+// the square of the attributes of one element: a row may carry one
+// attribute per listed field and its row state, any other element a few.
+// Comments, processing instructions, CDATA and declarations are stepped
+// over; quoted values may hold '<', '>' and '='.
+bool attributeCountsFit(const QString &text, QString *error)
+{
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    int fields = 0;
+    auto skipPast = [end](const QChar *p, const char *what) {
+        const QString w = QString::fromLatin1(what);
+        for (; p + w.size() <= end; ++p) {
+            if (QStringView(p, w.size()) == w)
+                return p + w.size();
+        }
+        return end;
+    };
+    for (const QChar *p = begin; p < end; ++p) {
+        if (*p != QLatin1Char('<'))
+            continue;
+        const QStringView rest(p, end - p);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            p = skipPast(p + 4, "-->") - 1;
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            p = skipPast(p + 9, "]]>") - 1;
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("<?"))) {
+            p = skipPast(p + 2, "?>") - 1;
+            continue;
+        }
+        const bool markup =
+            rest.startsWith(QLatin1String("<!")) || rest.startsWith(QLatin1String("</"));
+        const QChar *nameStart = p + 1;
+        const QChar *q = nameStart;
+        while (q < end && !q->isSpace() && *q != QLatin1Char('>') && *q != QLatin1Char('/'))
+            ++q;
+        const QStringView name(nameStart, q - nameStart);
+        int attributes = 0;
+        QChar quote;
+        for (; q < end; ++q) {
+            if (!quote.isNull()) {
+                if (*q == quote)
+                    quote = QChar();
+            } else if (*q == QLatin1Char('"') || *q == QLatin1Char('\'')) {
+                quote = *q;
+            } else if (*q == QLatin1Char('=')) {
+                ++attributes;
+            } else if (*q == QLatin1Char('>')) {
+                break;
+            }
+        }
+        if (!markup) {
+            if (name == QLatin1String("FIELD"))
+                fields = qMin(fields + 1, int(ReadingTable::FieldCount));
+            const bool row = name == QLatin1String("ROW");
+            const int allowed = row ? fields + 1 : kMaxOtherAttributes;
+            if (attributes > allowed) {
+                const int line = int(std::count(begin, p, QLatin1Char('\n'))) + 1;
+                if (error) {
+                    *error = row ? QStringLiteral("Line %1: a row carries %2 values, more than "
+                                                  "the %3 fields of the packet")
+                                       .arg(line)
+                                       .arg(attributes)
+                                       .arg(fields)
+                                 : QStringLiteral("Line %1: the element <%2> carries %3 "
+                                                  "attributes, more than a data packet uses")
+                                       .arg(line)
+                                       .arg(name.toString())
+                                       .arg(attributes);
+                }
+                return false;
+            }
+        }
+        p = q < end ? q : end - 1;
+    }
+    return true;
 }
 
 bool applyAttribute(ReadingRecord &r, int field, const QString &value, QString *error, int rowNo)
@@ -153,7 +294,7 @@ QByteArray ReadingXmlPacket::toBytes(const ReadingTable &table)
     QString text;
     QXmlStreamWriter w(&text);
     // Written to a string, the declaration carries no encoding, as the packet
-    // format has it; the bytes are produced below.
+    // format has it; the ASCII bytes are produced below.
     w.writeStartDocument(QStringLiteral("1.0"), true);
     w.writeStartElement(QStringLiteral("DATAPACKET"));
     w.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
@@ -189,7 +330,7 @@ QByteArray ReadingXmlPacket::toBytes(const ReadingTable &table)
         for (int i = 0; i < 4; ++i) {
             // An empty field has no attribute.
             if (!strings[i].isEmpty())
-                w.writeAttribute(QString::fromLatin1(kFields[i + 2].name), strings[i]);
+                w.writeAttribute(QString::fromLatin1(kFields[i + 2].name), xmlSafe(strings[i]));
         }
     }
     w.writeEndElement(); // ROWDATA
@@ -206,33 +347,22 @@ QByteArray ReadingXmlPacket::toBytes(const ReadingTable &table)
     }
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    return AnsiText::toGbkBytes(text);
+    return toAsciiWithReferences(text);
 }
 
 bool ReadingXmlPacket::write(const ReadingTable &table, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = toBytes(table);
-    if (file.write(bytes) != bytes.size()) {
-        setError(error, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, toBytes(table), error);
 }
 
 bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *records,
-                             QString *error)
+                             QString *error, const ReadingLoadProgress &progress, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     const QString text = decodeDocument(bytes);
+    if (!attributeCountsFit(text, error))
+        return false;
     QXmlStreamReader xml(text);
 
     QVector<ReadingRecord> rows;
@@ -272,6 +402,11 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
                                     .arg(attrname));
                 return false;
             }
+            if (fieldOf.contains(attrname)) {
+                setError(error,
+                         QStringLiteral("the packet lists the field \"%1\" twice").arg(attrname));
+                return false;
+            }
             if (!typeFits(kFields[field].kind, type)) {
                 setError(error,
                          QStringLiteral("field \"%1\" has the type \"%2\"").arg(attrname, type));
@@ -290,6 +425,19 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
                 return false;
             }
             ++rowNo;
+            // Now and then: the progress, and room for one more record.
+            if ((rowNo & 0xFFF) == 0 && progress && !progress(xml.characterOffset(), text.size())) {
+                if (cancelled)
+                    *cancelled = true;
+                setError(error, QStringLiteral("cancelled"));
+                return false;
+            }
+            if (rows.size() >= ReadingTable::MaxRecords) {
+                setError(error, QStringLiteral("the packet is too large for the reading table, "
+                                               "which holds at most %1 records")
+                                    .arg(ReadingTable::MaxRecords));
+                return false;
+            }
             int state = 0;
             if (attrs.hasAttribute(QLatin1String("RowState")))
                 state = attrs.value(QLatin1String("RowState")).toInt();
@@ -320,7 +468,7 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
         }
     }
     if (xml.hasError()) {
-        setError(error, QStringLiteral("line %1, column %2: %3")
+        setError(error, QStringLiteral("Line %1, column %2: %3")
                             .arg(xml.lineNumber())
                             .arg(xml.columnNumber())
                             .arg(xml.errorString()));
@@ -339,17 +487,38 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
     return true;
 }
 
-bool ReadingXmlPacket::read(ReadingTable &table, const QString &path, QString *error)
+ReadingLoad ReadingXmlPacket::read(ReadingTable &table, const QString &path,
+                                   const ReadingLoadProgress &progress)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
-        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadingLoad::failed(file.errorString());
+    const qint64 size = file.size();
+    if (size > ReadingTable::MaxFileBytes) {
+        return ReadingLoad::failed(
+            QStringLiteral("the file is too large (%1 MB); the reading table loads files of at "
+                           "most %2 MB")
+                .arg(size / (1024 * 1024))
+                .arg(ReadingTable::MaxFileBytes / (1024 * 1024)));
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return ReadingLoad::failed(file.errorString());
     QVector<ReadingRecord> rows;
-    if (!parse(bytes, &rows, error))
-        return false;
-    table.replaceAll(rows);
-    return true;
+    QString error;
+    bool cancelled = false;
+    const bool ok = parse(bytes, &rows, &error, progress, &cancelled);
+    if (progress)
+        progress(1, 1);
+    if (cancelled) {
+        ReadingLoad r;
+        r.status = ReadingLoad::Status::Cancelled;
+        return r;
+    }
+    if (!ok)
+        return ReadingLoad::failed(error);
+    ReadingLoad r;
+    r.rows = rows.size();
+    table.replaceAll(std::move(rows));
+    return r;
 }
