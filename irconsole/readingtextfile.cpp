@@ -348,11 +348,17 @@ ReadingLoad appendParsed(ReadingTable &table, LineParser &parser)
     return result;
 }
 
-ReadingLoad parseBuffer(ReadingTable &table, const char *data, qint64 size, Encoding encoding)
+ReadingLoad parseBuffer(ReadingTable &table, const char *data, qint64 size, Encoding encoding,
+                        qint64 piece)
 {
     LineParser parser(table, encoding);
     LineSplitter splitter(parser);
-    if (splitter.feed(data, size))
+    if (piece <= 0)
+        piece = qMax<qint64>(size, 1);
+    bool ok = true;
+    for (qint64 at = 0; ok && at < size; at += piece)
+        ok = splitter.feed(data + at, qMin(piece, size - at));
+    if (ok)
         splitter.finish();
     return appendParsed(table, parser);
 }
@@ -401,9 +407,16 @@ QByteArray ReadingTextFile::toBytes(const ReadingTable &table)
             parts << fieldForFile(table.displayText(row, f));
         text += parts.join(QLatin1Char('\t')) + QLatin1String("\r\n");
     }
-    if (!AnsiText::gbkCanEncode(text))
-        return kUtf8Bom + text.toUtf8();
-    return AnsiText::toGbkBytes(text);
+    // GBK unless it would lose characters, or its bytes would pass for
+    // UTF-8 when read back (and so read as other characters).
+    if (AnsiText::gbkCanEncode(text)) {
+        const QByteArray gbk = AnsiText::toGbkBytes(text);
+        AnsiText::Utf8Checker check;
+        check.feed(gbk.constData(), gbk.size());
+        if (encodingOf(check) == Encoding::Gbk)
+            return gbk;
+    }
+    return kUtf8Bom + text.toUtf8();
 }
 
 bool ReadingTextFile::write(const ReadingTable &table, const QString &path, QString *error)
@@ -411,18 +424,20 @@ bool ReadingTextFile::write(const ReadingTable &table, const QString &path, QStr
     return AtomicFile::write(path, toBytes(table), error);
 }
 
-ReadingLoad ReadingTextFile::appendFromBytes(ReadingTable &table, const QByteArray &bytes)
+ReadingLoad ReadingTextFile::appendFromBytes(ReadingTable &table, const QByteArray &bytes,
+                                             int pieceBytes)
 {
     const Bom bom = bomOf(bytes);
     if (bom == Bom::Utf16Le || bom == Bom::Utf16Be) {
         const QByteArray utf8 = utf16ToUtf8(bytes, bom);
-        return parseBuffer(table, utf8.constData(), utf8.size(), Encoding::Utf8);
+        return parseBuffer(table, utf8.constData(), utf8.size(), Encoding::Utf8, pieceBytes);
     }
     if (bom == Bom::Utf8)
-        return parseBuffer(table, bytes.constData() + 3, bytes.size() - 3, Encoding::Utf8);
+        return parseBuffer(table, bytes.constData() + 3, bytes.size() - 3, Encoding::Utf8,
+                           pieceBytes);
     AnsiText::Utf8Checker check;
     check.feed(bytes.constData(), bytes.size());
-    return parseBuffer(table, bytes.constData(), bytes.size(), encodingOf(check));
+    return parseBuffer(table, bytes.constData(), bytes.size(), encodingOf(check), pieceBytes);
 }
 
 ReadingLoad ReadingTextFile::read(ReadingTable &table, const QString &path,

@@ -17,7 +17,8 @@ class ReadingTextFile
 public:
     // Text fields lose TAB, CR and LF (each becomes a blank), so the file
     // always loads back with the same rows. A table holding characters that
-    // GBK cannot spell is written as UTF-8 with a byte-order mark instead.
+    // GBK cannot spell, or whose GBK bytes would read back as UTF-8, is
+    // written as UTF-8 with a byte-order mark instead.
     static QByteArray toBytes(const ReadingTable &table);
     [[nodiscard]] static bool write(const ReadingTable &table, const QString &path,
                                     QString *error = nullptr);
@@ -28,7 +29,10 @@ public:
     // multi-byte sequences is read as UTF-8 and anything else as GBK. On a
     // line that does not fit the table the reading stops; the records before
     // it are appended. A cancelled load leaves the table as it was.
-    static ReadingLoad appendFromBytes(ReadingTable &table, const QByteArray &bytes);
+    // pieceBytes > 0 hands the bytes to the line reader in pieces of that
+    // size, as the file reader does with its larger pieces.
+    static ReadingLoad appendFromBytes(ReadingTable &table, const QByteArray &bytes,
+                                       int pieceBytes = 0);
     static ReadingLoad read(ReadingTable &table, const QString &path,
                             const ReadingLoadProgress &progress = ReadingLoadProgress());
 

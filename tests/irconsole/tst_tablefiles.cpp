@@ -540,14 +540,19 @@ void TestTableFiles::textOutsideGbkIsWrittenAsUtf8()
 {
     // GBK has no spelling for these; the file would otherwise say "?".
     const QString face = QString::fromUcs4(U"\U0001F600");
-    ReadingTable table;
-    table.setTimeFormat(QStringLiteral("HH:mm:ss"));
-    table.append(rec(1, QTime(10, 0, 0), face, "M" + kOhm, "\u0100", "x"));
-    const QByteArray bytes = ReadingTextFile::toBytes(table);
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBFNo\tTime\t"));
-    ReadingTable back;
-    QVERIFY(ReadingTextFile::appendFromBytes(back, bytes).ok());
-    QCOMPARE(back.records(), table.records());
+    // GBK spells these as E4 B8 B0 E6 96 87, which reads as UTF-8 too.
+    const QString ambiguous = QString::fromUtf8("\xE6\xB6\x93\xE7\x89\x88\xE6\x9E\x83");
+    const QString rows[] = {face, "\u0100", ambiguous};
+    for (const QString &odd : rows) {
+        ReadingTable table;
+        table.setTimeFormat(QStringLiteral("HH:mm:ss"));
+        table.append(rec(1, QTime(10, 0, 0), "1.0", "V", odd, "x"));
+        const QByteArray bytes = ReadingTextFile::toBytes(table);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBFNo\tTime\t"));
+        ReadingTable back;
+        QVERIFY(ReadingTextFile::appendFromBytes(back, bytes).ok());
+        QCOMPARE(back.records(), table.records());
+    }
 }
 
 void TestTableFiles::textTitlesLine_data()
