@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -74,6 +75,30 @@ bool quickTime(const char *p, int n, QTime *time)
     const int s = (p[n - 2] - '0') * 10 + (p[n - 1] - '0');
     *time = QTime(h, m, s);
     return time->isValid();
+}
+
+// Decimal digits with an optional sign, within the range of int.
+bool parseInt(const char *p, int n, int *value)
+{
+    bool negative = false;
+    if (n > 0 && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p, --n;
+    }
+    if (n == 0 || n > 10)
+        return false;
+    qint64 v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!isDigit(p[i]))
+            return false;
+        v = v * 10 + (p[i] - '0');
+    }
+    if (negative)
+        v = -v;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
+    *value = int(v);
+    return true;
 }
 
 void trim(const char *&p, int &n)
@@ -147,9 +172,7 @@ public:
                 // An empty number is what the writer puts out as "NULL".
                 if (m == 0 || (m == 4 && std::memcmp(q, kNull, 4) == 0))
                     break;
-                bool ok = false;
-                r.no = QByteArray::fromRawData(q, m).toInt(&ok);
-                if (!ok)
+                if (!parseInt(q, m, &r.no))
                     return fail(
                         QStringLiteral("\"%1\" is not a number").arg(decode(parts[f], sizes[f])));
                 r.hasNo = true;
@@ -223,12 +246,12 @@ private:
     {
         if (n == 0)
             return QString();
-        const QString text = decode(p, n);
-        const auto it = m_shared.constFind(text);
+        const auto it = m_shared.constFind(QByteArray::fromRawData(p, n));
         if (it != m_shared.constEnd())
             return it.value();
+        const QString text = decode(p, n);
         if (m_shared.size() < kSharedTexts)
-            m_shared.insert(text, text);
+            m_shared.insert(QByteArray(p, n), text);
         return text;
     }
 
@@ -236,7 +259,7 @@ private:
     int m_room;
     Encoding m_encoding;
     qint64 m_lineNo = 0;
-    QHash<QString, QString> m_shared;
+    QHash<QByteArray, QString> m_shared; // file bytes -> text
 };
 
 // Cuts bytes handed over piece by piece into lines ending with CR LF, LF or
