@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -59,9 +60,29 @@ bool typeFits(FieldKind kind, const QString &type)
     return false;
 }
 
-// Decodes the document: an encoding named in the declaration wins; a
-// byte-order mark comes next; anything else is GBK, which is how this
-// program wrote its packets before it wrote them as ASCII.
+// The codec an XML declaration names, if any and if known.
+QTextCodec *declaredCodec(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf("?>");
+    if (!bytes.startsWith("<?xml") || end < 0)
+        return nullptr;
+    static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(bytes.left(end)));
+    return m.hasMatch() ? QTextCodec::codecForName(m.captured(1).toLatin1()) : nullptr;
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Decodes the document: a byte-order mark wins, then an encoding named in
+// the declaration; anything else is GBK, which is how this program wrote
+// its packets before it wrote them as ASCII.
 QString decodeDocument(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -71,16 +92,8 @@ QString decodeDocument(const QByteArray &bytes)
             QTextCodec::codecForName(bytes.startsWith("\xFF\xFE") ? "UTF-16LE" : "UTF-16BE");
         return codec->toUnicode(bytes.constData() + 2, bytes.size() - 2);
     }
-    const int end = bytes.indexOf("?>");
-    if (bytes.startsWith("<?xml") && end > 0) {
-        const QByteArray decl = bytes.left(end);
-        static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
-        const QRegularExpressionMatch m = re.match(QString::fromLatin1(decl));
-        if (m.hasMatch()) {
-            if (QTextCodec *codec = QTextCodec::codecForName(m.captured(1).toLatin1()))
-                return codec->toUnicode(bytes);
-        }
-    }
+    if (QTextCodec *codec = declaredCodec(bytes))
+        return codec->toUnicode(bytes);
     return AnsiText::fromGbkBytes(bytes);
 }
 
@@ -136,6 +149,9 @@ QByteArray toAsciiWithReferences(const QString &text)
     return out;
 }
 
+// Characters handed to the XML reader at a time.
+constexpr qint64 kPieceChars = 1024 * 1024;
+
 // Most attributes an element other than a row may carry; the field
 // descriptions and parameters of a packet need a handful.
 constexpr int kMaxOtherAttributes = 32;
@@ -145,53 +161,71 @@ constexpr int kMaxOtherAttributes = 32;
 // attribute per listed field and its row state, any other element a few.
 // Comments, processing instructions, CDATA and declarations are stepped
 // over; quoted values may hold '<', '>' and '='.
-bool attributeCountsFit(const QString &text, QString *error)
+inline ushort code(QChar c)
 {
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
+    return c.unicode();
+}
+inline ushort code(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// Works on decoded text and on bytes of an ASCII-based encoding alike.
+template <typename Ch>
+bool attributeCountsFit(const Ch *const begin, const Ch *const end, QString *error)
+{
     int fields = 0;
-    auto skipPast = [end](const QChar *p, const char *what) {
-        const QString w = QString::fromLatin1(what);
-        for (; p + w.size() <= end; ++p) {
-            if (QStringView(p, w.size()) == w)
-                return p + w.size();
+    auto startsWith = [end](const Ch *p, const char *what) {
+        for (; *what; ++p, ++what) {
+            if (p >= end || code(*p) != static_cast<unsigned char>(*what))
+                return false;
+        }
+        return true;
+    };
+    auto skipPast = [end, &startsWith](const Ch *p, const char *what) {
+        const qptrdiff n = qptrdiff(std::strlen(what));
+        for (; end - p >= n; ++p) {
+            if (startsWith(p, what))
+                return p + n;
         }
         return end;
     };
-    for (const QChar *p = begin; p < end; ++p) {
-        if (*p != QLatin1Char('<'))
+    auto isSpace = [](ushort c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    for (const Ch *p = begin; p < end; ++p) {
+        if (code(*p) != '<')
             continue;
-        const QStringView rest(p, end - p);
-        if (rest.startsWith(QLatin1String("<!--"))) {
+        if (startsWith(p, "<!--")) {
             p = skipPast(p + 4, "-->") - 1;
             continue;
         }
-        if (rest.startsWith(QLatin1String("<![CDATA["))) {
+        if (startsWith(p, "<![CDATA[")) {
             p = skipPast(p + 9, "]]>") - 1;
             continue;
         }
-        if (rest.startsWith(QLatin1String("<?"))) {
+        if (startsWith(p, "<?")) {
             p = skipPast(p + 2, "?>") - 1;
             continue;
         }
-        const bool markup =
-            rest.startsWith(QLatin1String("<!")) || rest.startsWith(QLatin1String("</"));
-        const QChar *nameStart = p + 1;
-        const QChar *q = nameStart;
-        while (q < end && !q->isSpace() && *q != QLatin1Char('>') && *q != QLatin1Char('/'))
+        const bool markup = startsWith(p, "<!") || startsWith(p, "</");
+        const Ch *const nameStart = p + 1;
+        const Ch *q = nameStart;
+        while (q < end && !isSpace(code(*q)) && code(*q) != '>' && code(*q) != '/')
             ++q;
-        const QStringView name(nameStart, q - nameStart);
+        QString name;
+        for (const Ch *c = nameStart; c < q && name.size() < 64; ++c)
+            name.append(QChar(code(*c)));
         int attributes = 0;
-        QChar quote;
+        ushort quote = 0;
         for (; q < end; ++q) {
-            if (!quote.isNull()) {
-                if (*q == quote)
-                    quote = QChar();
-            } else if (*q == QLatin1Char('"') || *q == QLatin1Char('\'')) {
-                quote = *q;
-            } else if (*q == QLatin1Char('=')) {
+            const ushort c = code(*q);
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
                 ++attributes;
-            } else if (*q == QLatin1Char('>')) {
+            } else if (c == '>') {
                 break;
             }
         }
@@ -201,7 +235,8 @@ bool attributeCountsFit(const QString &text, QString *error)
             const bool row = name == QLatin1String("ROW");
             const int allowed = row ? fields + 1 : kMaxOtherAttributes;
             if (attributes > allowed) {
-                const int line = int(std::count(begin, p, QLatin1Char('\n'))) + 1;
+                const int line =
+                    int(std::count_if(begin, p, [](Ch c) { return code(c) == '\n'; })) + 1;
                 if (error) {
                     *error = row ? QStringLiteral("Line %1: a row carries %2 values, more than "
                                                   "the %3 fields of the packet")
@@ -211,7 +246,7 @@ bool attributeCountsFit(const QString &text, QString *error)
                                  : QStringLiteral("Line %1: the element <%2> carries %3 "
                                                   "attributes, more than a data packet uses")
                                        .arg(line)
-                                       .arg(name.toString())
+                                       .arg(name)
                                        .arg(attributes);
                 }
                 return false;
@@ -276,17 +311,34 @@ QTime ReadingXmlPacket::timeFromText(const QString &text)
     // hh:mm:ss with an optional three-digit millisecond part, written either
     // straight after the seconds or after a point. A date-time value gives
     // its time part.
-    QString t = text.trimmed();
+    QStringRef t = QStringRef(&text).trimmed();
     const int tee = t.indexOf(QLatin1Char('T'));
     if (tee >= 0)
         t = t.mid(tee + 1);
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})(?:[.,]?(\\d{3}))?$"));
-    const QRegularExpressionMatch m = re.match(t);
-    if (!m.hasMatch())
+    int at = 0;
+    auto number = [&t, &at](int minDigits, int maxDigits, int *value) {
+        int n = 0, v = 0;
+        while (at < t.size() && n < maxDigits && t.at(at) >= QLatin1Char('0') &&
+               t.at(at) <= QLatin1Char('9')) {
+            v = v * 10 + (t.at(at).unicode() - '0');
+            ++at, ++n;
+        }
+        *value = v;
+        return n >= minDigits;
+    };
+    auto colon = [&t, &at] { return at < t.size() && t.at(at++) == QLatin1Char(':'); };
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (!number(1, 2, &h) || !colon() || !number(2, 2, &m) || !colon() || !number(2, 2, &s))
         return QTime();
-    const int ms = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
-    return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), ms);
+    if (at < t.size()) {
+        if (t.at(at) == QLatin1Char('.') || t.at(at) == QLatin1Char(','))
+            ++at;
+        if (!number(3, 3, &ms))
+            return QTime();
+    }
+    if (at != t.size())
+        return QTime();
+    return QTime(h, m, s, ms);
 }
 
 QByteArray ReadingXmlPacket::toBytes(const ReadingTable &table)
@@ -360,17 +412,42 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
 {
     if (cancelled)
         *cancelled = false;
-    const QString text = decodeDocument(bytes);
-    if (!attributeCountsFit(text, error))
+    // A packet as this program writes it is plain ASCII and goes to the XML
+    // reader as it is; any other is decoded first.
+    const bool plain = isAscii(bytes) && !declaredCodec(bytes);
+    const QString text = plain ? QString() : decodeDocument(bytes);
+    if (plain ? !attributeCountsFit(bytes.constData(), bytes.constData() + bytes.size(), error)
+              : !attributeCountsFit(text.constData(), text.constData() + text.size(), error))
         return false;
-    QXmlStreamReader xml(text);
+    const qint64 total = plain ? bytes.size() : text.size();
+    // The reader gets the document in pieces, so that it never holds a
+    // decoded copy of the whole of it.
+    QXmlStreamReader xml;
+    qint64 fed = 0;
+    const auto feed = [&] {
+        qint64 n = qMin(kPieceChars, total - fed);
+        if (plain) {
+            xml.addData(bytes.mid(int(fed), int(n)));
+        } else {
+            if (n < total - fed && text.at(int(fed + n - 1)).isHighSurrogate())
+                ++n; // keep a surrogate pair together
+            xml.addData(text.mid(int(fed), int(n)));
+        }
+        fed += n;
+    };
+    feed();
 
     QVector<ReadingRecord> rows;
-    QHash<QString, int> fieldOf; // attribute name -> table field
+    bool listed[ReadingTable::FieldCount] = {}; // fields of the packet's field list
     bool sawPacket = false, sawFields = false, sawRowData = false;
     int rowNo = 0;
 
-    while (!xml.atEnd()) {
+    for (;;) {
+        if (xml.atEnd()) {
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || fed >= total)
+                break;
+            feed();
+        }
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token != QXmlStreamReader::StartElement)
             continue;
@@ -402,7 +479,7 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
                                     .arg(attrname));
                 return false;
             }
-            if (fieldOf.contains(attrname)) {
+            if (listed[field]) {
                 setError(error,
                          QStringLiteral("the packet lists the field \"%1\" twice").arg(attrname));
                 return false;
@@ -412,7 +489,7 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
                          QStringLiteral("field \"%1\" has the type \"%2\"").arg(attrname, type));
                 return false;
             }
-            fieldOf.insert(attrname, field);
+            listed[field] = true;
         } else if (name == QLatin1String("ROWDATA")) {
             if (!sawFields) {
                 setError(error, QStringLiteral("the packet has no field list"));
@@ -426,7 +503,7 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
             }
             ++rowNo;
             // Now and then: the progress, and room for one more record.
-            if ((rowNo & 0xFFF) == 0 && progress && !progress(xml.characterOffset(), text.size())) {
+            if ((rowNo & 0xFFF) == 0 && progress && !progress(xml.characterOffset(), total)) {
                 if (cancelled)
                     *cancelled = true;
                 setError(error, QStringLiteral("cancelled"));
@@ -446,19 +523,22 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
             const bool modified = (state & kRowModified) && !rows.isEmpty();
             ReadingRecord r = modified ? rows.last() : ReadingRecord();
             for (const QXmlStreamAttribute &a : attrs) {
-                const QString attr = a.name().toString();
+                const QStringRef attr = a.name();
                 if (attr == QLatin1String("RowState"))
                     continue;
-                const auto it = fieldOf.constFind(attr);
-                if (it == fieldOf.constEnd()) {
+                int field = 0;
+                while (field < ReadingTable::FieldCount &&
+                       attr != QLatin1String(kFields[field].name))
+                    ++field;
+                if (field == ReadingTable::FieldCount || !listed[field]) {
                     setError(error,
                              QStringLiteral("row %1 has the value \"%2\", which is not a field "
                                             "of the packet")
                                  .arg(rowNo)
-                                 .arg(attr));
+                                 .arg(attr.toString()));
                     return false;
                 }
-                if (!applyAttribute(r, it.value(), a.value().toString(), error, rowNo))
+                if (!applyAttribute(r, field, a.value().toString(), error, rowNo))
                     return false;
             }
             if (modified)
