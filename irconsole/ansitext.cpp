@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <cstring>
+
 namespace {
 
 QTextCodec *gbk()
@@ -72,6 +74,16 @@ void Utf8Checker::feed(const char *data, qint64 size)
     if (!m_valid)
         return;
     for (qint64 i = 0; i < size; ++i) {
+        // Plain ASCII, the bulk of most files, eight bytes at a time.
+        while (m_need == 0 && size - i >= 8) {
+            quint64 word;
+            std::memcpy(&word, data + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= size)
+            break;
         const unsigned char b = static_cast<unsigned char>(data[i]);
         if (m_need > 0) {
             if (b < m_lo || b > m_hi) {

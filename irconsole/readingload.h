@@ -26,6 +26,15 @@ struct ReadingLoad
         r.rows = rows;
         return r;
     }
+
+    // A file over the size the table loads (limit bytes).
+    static ReadingLoad tooLarge(qint64 size, qint64 limit)
+    {
+        return failed(QStringLiteral("the file is too large (%1 MB); the reading table loads "
+                                     "files of at most %2 MB")
+                          .arg(size / (1024 * 1024))
+                          .arg(limit / (1024 * 1024)));
+    }
 };
 
 // Told now and then during a load how many of the total bytes are done;

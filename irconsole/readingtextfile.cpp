@@ -386,14 +386,6 @@ ReadingLoad parseBuffer(ReadingTable &table, const char *data, qint64 size, Enco
     return appendParsed(table, parser);
 }
 
-QString tooLargeText(qint64 size)
-{
-    return QStringLiteral("the file is too large (%1 MB); the reading table loads files of at "
-                          "most %2 MB")
-        .arg(size / (1024 * 1024))
-        .arg(ReadingTable::MaxFileBytes / (1024 * 1024));
-}
-
 // Closes the progress display on every way out of a load.
 struct ProgressGuard
 {
@@ -471,7 +463,7 @@ ReadingLoad ReadingTextFile::read(ReadingTable &table, const QString &path,
         return ReadingLoad::failed(file.errorString());
     const qint64 size = file.size();
     if (size > ReadingTable::MaxFileBytes)
-        return ReadingLoad::failed(tooLargeText(size));
+        return ReadingLoad::tooLarge(size, ReadingTable::MaxFileBytes);
 
     const Bom bom = bomOf(file.peek(3));
     if (bom == Bom::Utf16Le || bom == Bom::Utf16Be) {
@@ -488,21 +480,27 @@ ReadingLoad ReadingTextFile::read(ReadingTable &table, const QString &path,
     QByteArray chunk;
     chunk.resize(int(kChunkBytes));
     AnsiText::Utf8Checker check;
-    qint64 lines = 0, done = 0;
-    bool inLine = false;
+    qint64 lines = 1, done = 0; // the last line may have no line end
+    char last = '\n';
     for (;;) {
         const qint64 got = file.read(chunk.data(), kChunkBytes);
         if (got < 0)
             return ReadingLoad::failed(file.errorString());
         if (got == 0)
             break;
+        if (done + got > ReadingTable::MaxFileBytes) // a device that reports no size
+            return ReadingLoad::tooLarge(done + got, ReadingTable::MaxFileBytes);
         check.feed(chunk.constData(), got);
-        for (qint64 i = 0; i < got; ++i) {
-            const char c = chunk.at(int(i));
-            const bool end = (c == '\r' || c == '\n');
-            lines += (!end && !inLine);
-            inLine = !end;
+        // Line feeds that end a line with text: the records of the file, or
+        // more when blank lines end in CR LF. Lines ended by CR alone are
+        // counted when read.
+        const char *const begin = chunk.constData();
+        const char *const end = begin + got;
+        for (const char *p = begin;
+             (p = static_cast<const char *>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
+            lines += ((p == begin ? last : p[-1]) != '\n');
         }
+        last = end[-1];
         done += got;
         if (!guard.report(done))
             return cancelled();

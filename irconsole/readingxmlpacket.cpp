@@ -573,15 +573,18 @@ ReadingLoad ReadingXmlPacket::read(ReadingTable &table, const QString &path,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ReadingLoad::failed(file.errorString());
-    const qint64 size = file.size();
-    if (size > ReadingTable::MaxFileBytes) {
-        return ReadingLoad::failed(
-            QStringLiteral("the file is too large (%1 MB); the reading table loads files of at "
-                           "most %2 MB")
-                .arg(size / (1024 * 1024))
-                .arg(ReadingTable::MaxFileBytes / (1024 * 1024)));
-    }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > ReadingTable::MaxFileBytes)
+        return ReadingLoad::tooLarge(file.size(), ReadingTable::MaxFileBytes);
+    // Read in pieces up to the limit: a device that reports no size (a pipe,
+    // /dev/zero) may never end.
+    QByteArray bytes;
+    QByteArray piece;
+    do {
+        piece = file.read(1024 * 1024);
+        bytes += piece;
+        if (bytes.size() > ReadingTable::MaxFileBytes)
+            return ReadingLoad::tooLarge(bytes.size(), ReadingTable::MaxFileBytes);
+    } while (!piece.isEmpty());
     if (file.error() != QFileDevice::NoError)
         return ReadingLoad::failed(file.errorString());
     QVector<ReadingRecord> rows;

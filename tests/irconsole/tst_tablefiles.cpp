@@ -175,6 +175,7 @@ private slots:
     void cancelledLoadKeepsTable();
     void tooLargeFileIsRefused_data();
     void tooLargeFileIsRefused();
+    void endlessDeviceIsRefused();
 
     void xmlWrittenPacketIsWellFormedAscii();
     void xmlLoadsEverySpelling_data();
@@ -762,6 +763,18 @@ void TestTableFiles::tooLargeFileIsRefused()
                  text.contains(QString::number(size / (1024 * 1024)) + " MB") &&
                  text.endsWith("Records loaded: 0"),
              qPrintable(text));
+}
+
+void TestTableFiles::endlessDeviceIsRefused()
+{
+    // Reports no size and never ends.
+    if (!QFile::exists(QStringLiteral("/dev/zero")))
+        QSKIP("no /dev/zero here");
+    ReadingTable table;
+    const ReadingLoad load = ReadingTextFile::read(table, QStringLiteral("/dev/zero"));
+    QCOMPARE(load.status, ReadingLoad::Status::Failed);
+    QVERIFY2(load.cause.contains("too large"), qPrintable(load.cause));
+    QCOMPARE(table.size(), 0);
 }
 
 void TestTableFiles::xmlWrittenPacketIsWellFormedAscii()
