@@ -3,6 +3,7 @@
 // actions.
 
 #include "consoledialogs.h"
+#include "readinggrid.h"
 #include "readingrecorder.h"
 #include "readingtable.h"
 #include "readingtextfile.h"
@@ -579,11 +580,14 @@ void TestTableFiles::textTitlesLine()
     QFETCH(QByteArray, bytes);
     QFETCH(int, rows);
     QFETCH(int, firstNo);
-    ReadingTable table;
-    const ReadingLoad load = ReadingTextFile::appendFromBytes(table, bytes);
-    QVERIFY2(load.ok(), qPrintable(load.cause));
-    QCOMPARE(table.size(), rows);
-    QCOMPARE(table.record(0).no, firstNo);
+    // At once, and in pieces that cut CR LF pairs and lines apart.
+    for (const int piece : {0, 1, 2, 7}) {
+        ReadingTable table;
+        const ReadingLoad load = ReadingTextFile::appendFromBytes(table, bytes, piece);
+        QVERIFY2(load.ok(), qPrintable(load.cause));
+        QCOMPARE(table.size(), rows);
+        QCOMPARE(table.record(0).no, firstNo);
+    }
 }
 
 void TestTableFiles::textEncoding_data()
@@ -668,6 +672,7 @@ void TestTableFiles::largeTextLoadIsOneBlock()
         return true;
     };
     RecordActions actions(&table, &recorder, &dialogs);
+    ReadingGrid grid(&table);
     QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
 
@@ -678,6 +683,7 @@ void TestTableFiles::largeTextLoadIsOneBlock()
     QCOMPARE(inserted.at(0).at(1).toInt(), 1);
     QCOMPARE(inserted.at(0).at(2).toInt(), count);
     QCOMPARE(reset.size(), 0);
+    QCOMPARE(grid.currentIndex().row(), count); // moved to the last record once
     QCOMPARE(table.record(count),
              rec(count, QTime(0, 0).addSecs(count), QString::number(count % 977) + ".0", "M" + kOhm,
                  "IR:500V 20G" + kOhm, "Continuous"));
