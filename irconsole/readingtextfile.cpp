@@ -480,7 +480,7 @@ ReadingLoad ReadingTextFile::read(ReadingTable &table, const QString &path,
     QByteArray chunk;
     chunk.resize(int(kChunkBytes));
     AnsiText::Utf8Checker check;
-    qint64 lines = 1, done = 0; // the last line may have no line end
+    qint64 lines = 0, done = 0;
     char last = '\n';
     for (;;) {
         const qint64 got = file.read(chunk.data(), kChunkBytes);
@@ -505,6 +505,8 @@ ReadingLoad ReadingTextFile::read(ReadingTable &table, const QString &path,
         if (!guard.report(done))
             return cancelled();
     }
+    if (last != '\n')
+        ++lines; // the last line has no line end
     // One line more than the room: the titles line.
     if (lines > qint64(ReadingTable::MaxRecords - table.size()) + 1) {
         return ReadingLoad::failed(QStringLiteral("the file is too large for the reading "

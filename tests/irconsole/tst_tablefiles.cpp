@@ -176,6 +176,7 @@ private slots:
     void cancelledLoadKeepsTable();
     void tooLargeFileIsRefused_data();
     void tooLargeFileIsRefused();
+    void tooManyRecordsAreRefused();
     void endlessDeviceIsRefused();
 
     void xmlWrittenPacketIsWellFormedAscii();
@@ -769,6 +770,29 @@ void TestTableFiles::tooLargeFileIsRefused()
                  text.contains(QString::number(size / (1024 * 1024)) + " MB") &&
                  text.endsWith("Records loaded: 0"),
              qPrintable(text));
+}
+
+void TestTableFiles::tooManyRecordsAreRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("many.txt"));
+    QByteArray bytes = "No\tTime\tValue\tUnit\tFunction\tRemark\n";
+    QByteArray lines;
+    lines.fill('\n', 2 * ReadingTable::MaxRecords);
+    for (int i = 0; i < lines.size(); i += 2)
+        lines[i] = '7';
+    bytes += lines; // one record more than the table holds with the one in it
+    QVERIFY(writeAll(path, bytes));
+    ReadingTable table;
+    table.append(rec(1, QTime(8, 0, 0), "0.10", "V", "", ""));
+    QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
+    const ReadingLoad load = ReadingTextFile::read(table, path);
+    QCOMPARE(load.status, ReadingLoad::Status::Failed);
+    QCOMPARE(load.cause, QStringLiteral("the file is too large for the reading table, which "
+                                        "holds at most 10000000 records"));
+    QCOMPARE(table.size(), 1);
+    QCOMPARE(inserted.size(), 0);
 }
 
 void TestTableFiles::endlessDeviceIsRefused()
