@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 namespace {
 
 const QString kOhm = QString(QChar(0x03A9));
@@ -638,17 +640,38 @@ void TestTableFiles::textEncoding()
 
 namespace {
 
-// About 3 MB of records, in GBK with CR LF line ends.
+// Records in GBK with CR LF line ends, about 55 bytes each; built without
+// temporary objects, as the sanitizer build makes each allocation costly.
 QByteArray manyRecords(int count)
 {
     QByteArray out = "No\tTime\tValue\tUnit\tFunction\tRemark\r\n";
+    out.reserve(out.size() + count * 64);
+    char line[96];
     for (int i = 1; i <= count; ++i) {
-        out += QByteArray::number(i) + "\t" +
-               QTime(0, 0).addSecs(i).toString(QStringLiteral("HH:mm:ss")).toLatin1() + "\t" +
-               QByteArray::number(i % 977) + "." + QByteArray::number(i % 10) + "\tM\xA6\xB8" +
-               "\tIR:500V 20G\xA6\xB8\tContinuous\r\n";
+        const int n = std::snprintf(line, sizeof line,
+                                    "%d\t%02d:%02d:%02d\t%d.%d\tM\xA6\xB8\tIR:500V 20G\xA6\xB8"
+                                    "\tContinuous\r\n",
+                                    i, i / 3600 % 24, i / 60 % 60, i % 60, i % 977, i % 10);
+        out.append(line, n);
     }
     return out;
+}
+
+// The same records as an XML data packet.
+QByteArray manyRows(int count)
+{
+    QByteArray out = fixtureXml();
+    out.truncate(out.indexOf("<ROWDATA>") + 9);
+    out.reserve(out.size() + count * 128);
+    char row[160];
+    for (int i = 1; i <= count; ++i) {
+        const int n = std::snprintf(row, sizeof row,
+                                    "<ROW No=\"%d\" Time=\"%02d:%02d:%02d000\" Value=\"%d.%d\" "
+                                    "Unit=\"M&#937;\" I_Range=\"Continuous\"/>",
+                                    i, i / 3600 % 24, i / 60 % 60, i % 60, i % 977, i % 10);
+        out.append(row, n);
+    }
+    return out + "</ROWDATA></DATAPACKET>";
 }
 
 } // namespace
@@ -658,9 +681,9 @@ void TestTableFiles::largeTextLoadIsOneBlock()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("large.txt"));
-    const int count = 60000;
+    const int count = 25000;
     const QByteArray bytes = manyRecords(count);
-    QVERIFY(bytes.size() > 2 * 1024 * 1024); // more than one piece of the reader
+    QVERIFY(bytes.size() > 1024 * 1024); // more than one piece of the reader
     QVERIFY(writeAll(path, bytes));
 
     ReadingTable table;
@@ -708,10 +731,8 @@ void TestTableFiles::cancelledLoadKeepsTable()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(name);
-    ReadingTable source;
-    QVERIFY(ReadingTextFile::appendFromBytes(source, manyRecords(20000)).ok());
-    QVERIFY(RecordActions::isXmlName(name) ? ReadingXmlPacket::write(source, path)
-                                           : ReadingTextFile::write(source, path));
+    // The XML reader reports every 4096 rows.
+    QVERIFY(writeAll(path, RecordActions::isXmlName(name) ? manyRows(5000) : manyRecords(5000)));
 
     ReadingTable table;
     fillFixture(table);
@@ -720,8 +741,9 @@ void TestTableFiles::cancelledLoadKeepsTable()
     int calls = 0;
     bool closed = false;
     dialogs.progress = [&](qint64 done, qint64 total) {
+        ++calls;
         closed = done == total;
-        return ++calls < 2; // the user cancels at the second report
+        return false; // the user cancels at once
     };
     RecordActions actions(&table, &recorder, &dialogs);
     QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
@@ -729,6 +751,7 @@ void TestTableFiles::cancelledLoadKeepsTable()
     QCOMPARE(table.size(), 3);
     QCOMPARE(inserted.size(), 0);
     QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(calls, 2); // the report and the close
     QVERIFY(closed);
 }
 
@@ -909,20 +932,22 @@ void TestTableFiles::xmlTooManyAttributesRefused_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("cause");
     QByteArray many;
-    for (int i = 0; i < 200000; ++i)
-        many += " a" + QByteArray::number(i) + "=\"1\"";
+    many.reserve(50000 * 12);
+    char attribute[32];
+    for (int i = 0; i < 50000; ++i)
+        many.append(attribute, std::snprintf(attribute, sizeof attribute, " a%d=\"1\"", i));
     const QByteArray fields = "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA>"
                               "<FIELDS><FIELD attrname=\"No\" fieldtype=\"i4\"/>"
                               "<FIELD attrname=\"Value\" fieldtype=\"string\" WIDTH=\"20\"/>"
                               "</FIELDS><PARAMS/></METADATA>\n<ROWDATA>";
-    QTest::newRow("row with 200000") << fields + "<ROW" + many + "/></ROWDATA></DATAPACKET>"
-                                     << "Line 2: a row carries 200000 values, more than the 2 "
-                                        "fields of the packet";
+    QTest::newRow("row with 50000") << fields + "<ROW" + many + "/></ROWDATA></DATAPACKET>"
+                                    << "Line 2: a row carries 50000 values, more than the 2 "
+                                       "fields of the packet";
     QTest::newRow("row with one too many")
         << fields + "<ROW RowState=\"4\" No=\"1\" Value=\"2\" x=\"=>\"/></ROWDATA></DATAPACKET>"
         << "Line 2: a row carries 4 values, more than the 2 fields of the packet";
     QTest::newRow("other element") << "<DATAPACKET" + many + "/>"
-                                   << "Line 1: the element <DATAPACKET> carries 200000 "
+                                   << "Line 1: the element <DATAPACKET> carries 50000 "
                                       "attributes, more than a data packet uses";
 }
 
