@@ -4,7 +4,6 @@
 #include "atomicfile.h"
 
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QXmlStreamReader>
@@ -63,8 +62,10 @@ bool typeFits(FieldKind kind, const QString &type)
 // The codec an XML declaration names, if any and if known.
 QTextCodec *declaredCodec(const QByteArray &bytes)
 {
+    if (!bytes.startsWith("<?xml"))
+        return nullptr;
     const int end = bytes.indexOf("?>");
-    if (!bytes.startsWith("<?xml") || end < 0)
+    if (end < 0)
         return nullptr;
     static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
     const QRegularExpressionMatch m = re.match(QString::fromLatin1(bytes.left(end)));
