@@ -440,6 +440,7 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
 
     QVector<ReadingRecord> rows;
     bool listed[ReadingTable::FieldCount] = {}; // fields of the packet's field list
+    QString lastText[ReadingTable::FieldCount];
     bool sawPacket = false, sawFields = false, sawRowData = false;
     int rowNo = 0;
 
@@ -539,7 +540,12 @@ bool ReadingXmlPacket::parse(const QByteArray &bytes, QVector<ReadingRecord> *re
                                  .arg(attr.toString()));
                     return false;
                 }
-                if (!applyAttribute(r, field, a.value().toString(), error, rowNo))
+                // A value like the one before in its column shares that
+                // one's text: units, functions and remarks repeat.
+                const QStringRef value = a.value();
+                if (value != lastText[field])
+                    lastText[field] = value.toString();
+                if (!applyAttribute(r, field, lastText[field], error, rowNo))
                     return false;
             }
             if (modified)
