@@ -7,7 +7,10 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace {
 
@@ -56,6 +59,24 @@ ConsoleDialogs::ConsoleDialogs(QWidget *parent) : m_parent(parent)
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();
+    };
+    // The box appears only when a load takes longer than half a second;
+    // while it is up, the form takes no input.
+    progress = [this, box = std::shared_ptr<QProgressDialog>()](qint64 done, qint64 total) mutable {
+        if (done >= total) {
+            box.reset();
+            return true;
+        }
+        if (!box) {
+            box = std::make_shared<QProgressDialog>(QStringLiteral("Loading file..."),
+                                                    QStringLiteral("Cancel"), 0, 1000, m_parent);
+            box->setWindowModality(Qt::WindowModal);
+            box->setMinimumDuration(500);
+            box->setAutoClose(false);
+            box->setAutoReset(false);
+        }
+        box->setValue(total > 0 ? int(done * 1000 / total) : 0);
+        return !box->wasCanceled();
     };
     preview = [this](DataReport &report) {
         QPrinter printer(QPrinter::HighResolution);

@@ -2,6 +2,7 @@
 #define CONSOLEDIALOGS_H
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class QWidget;
@@ -30,6 +31,9 @@ public:
     std::function<bool(const QString &title, const QString &text)> confirm;
     // File name chosen by the user; empty when the dialog was cancelled.
     std::function<QString(const FileRequest &request)> fileName;
+    // Progress of a long file load: told the bytes done of the total, it
+    // returns false once the user cancelled; done == total closes it.
+    std::function<bool(qint64 done, qint64 total)> progress;
     // Shows the print preview of the report, from which the user prints.
     std::function<void(DataReport &report)> preview;
 

@@ -135,10 +135,23 @@ void ReadingTable::append(const ReadingRecord &record)
     endInsertRows();
 }
 
-void ReadingTable::replaceAll(const QVector<ReadingRecord> &records)
+void ReadingTable::appendBlock(QVector<ReadingRecord> records)
+{
+    if (records.isEmpty())
+        return;
+    const int first = m_rows.size();
+    beginInsertRows(QModelIndex(), first, first + records.size() - 1);
+    if (m_rows.isEmpty())
+        m_rows = std::move(records);
+    else
+        m_rows.append(records);
+    endInsertRows();
+}
+
+void ReadingTable::replaceAll(QVector<ReadingRecord> records)
 {
     beginResetModel();
-    m_rows = records;
+    m_rows = std::move(records);
     endResetModel();
 }
 

@@ -34,6 +34,10 @@ public:
     enum Field { FieldNo = 0, FieldTime, FieldValue, FieldUnit, FieldVRange, FieldIRange };
     static constexpr int FieldCount = 6;
     static constexpr int StringWidth = 20;
+    // What a load may bring into the table: as many records as the
+    // "Limitless" record limit allows, from a file of at most 512 MiB.
+    static constexpr int MaxRecords = 10000000;
+    static constexpr qint64 MaxFileBytes = qint64(512) * 1024 * 1024;
 
     explicit ReadingTable(QObject *parent = nullptr);
 
@@ -64,7 +68,10 @@ public:
     QString displayText(int row, int field) const;
 
     void append(const ReadingRecord &record);
-    void replaceAll(const QVector<ReadingRecord> &records);
+    // Appends many records with one insert notification, so that a view
+    // lays itself out and scrolls once.
+    void appendBlock(QVector<ReadingRecord> records);
+    void replaceAll(QVector<ReadingRecord> records);
     void clear();
 
 private:

@@ -3,6 +3,7 @@
 #include "consoledialogs.h"
 #include "datareport.h"
 #include "readingchart.h"
+#include "readingload.h"
 #include "readingrecorder.h"
 #include "readingtable.h"
 #include "readingtextfile.h"
@@ -102,26 +103,28 @@ bool RecordActions::open()
 
 bool RecordActions::openFrom(const QString &fileName)
 {
-    QString error;
-    if (isXmlName(fileName)) {
-        if (!ReadingXmlPacket::read(*m_table, fileName, &error)) {
-            qWarning().noquote() << "OpenClick:" << fileName << error;
-            m_dialogs->message(QStringLiteral("Error"),
-                               QStringLiteral("Failed to Load File!\n") +
-                                   QDir::toNativeSeparators(fileName) + QStringLiteral(": ") +
-                                   error,
-                               ConsoleDialogs::Icon::Error);
-            return false;
-        }
+    const ReadingLoad result = isXmlName(fileName)
+                                   ? ReadingXmlPacket::read(*m_table, fileName, m_dialogs->progress)
+                                   : ReadingTextFile::read(*m_table, fileName, m_dialogs->progress);
+    switch (result.status) {
+    case ReadingLoad::Status::Loaded:
         return true;
-    }
-    if (!ReadingTextFile::read(*m_table, fileName, &error)) {
-        qWarning().noquote() << "OpenClick:" << fileName << error;
-        m_dialogs->message(QStringLiteral("Error"), QStringLiteral("Failed to Load File!"),
-                           ConsoleDialogs::Icon::Error);
+    case ReadingLoad::Status::Cancelled:
+        qInfo().noquote() << "OpenClick:" << fileName << "loading cancelled";
         return false;
+    case ReadingLoad::Status::Failed:
+        break;
     }
-    return true;
+    const QString where =
+        result.line > 0 ? QStringLiteral("Line %1: ").arg(result.line) : QString();
+    qWarning().noquote() << "OpenClick:" << fileName << where + result.cause << "-" << result.rows
+                         << "records loaded";
+    m_dialogs->message(QStringLiteral("Error"),
+                       QStringLiteral("Failed to Load File!\n") +
+                           QDir::toNativeSeparators(fileName) + QStringLiteral("\n") + where +
+                           result.cause + QStringLiteral("\nRecords loaded: %1").arg(result.rows),
+                       ConsoleDialogs::Icon::Error);
+    return false;
 }
 
 void RecordActions::print()

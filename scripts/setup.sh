@@ -11,7 +11,7 @@ PACKAGES=(
   libhidapi-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev clang-format
-  xvfb xauth x11-utils imagemagick poppler-utils
+  xvfb xauth x11-utils imagemagick poppler-utils libxml2-utils
   fonts-dejavu-core
   binutils
   lintian desktop-file-utils appstream man-db groff-base dpkg-dev fakeroot file
