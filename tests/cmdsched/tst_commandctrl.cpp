@@ -395,7 +395,8 @@ private slots:
 
     // With an interval of 500 ms the pump sleeps after A's answer; a stop in
     // that sleep followed by an answer from another thread must still end the
-    // loop. Otherwise stop() never returns and the watchdog ends the run.
+    // loop at once; a lost stop keeps the loop issuing A until its attempts
+    // run out (or, were A's time-out long, until the watchdog ends the run).
     void answerAfterStopDoesNotCancelIt()
     {
         CommandCtrl ctrl;
