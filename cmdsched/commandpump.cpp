@@ -240,8 +240,11 @@ void CommandPump::doRun()
                 firstAttempt = false;
 
                 if (!answered && attempts >= m_retryNum) {
-                    emit communicationTimeout();
+                    // Stop first: a receiver of the queued signal may already
+                    // look at the result to tell a current give-up from a
+                    // stale one.
                     m_result = Stop;
+                    emit communicationTimeout();
                     break;
                 }
             }
