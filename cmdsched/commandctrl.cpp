@@ -3,6 +3,7 @@
 #include "commandpump.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QThread>
 
@@ -53,6 +54,11 @@ void CommandCtrl::stop()
 
 void CommandCtrl::add(QSharedPointer<Command> command, Pump::PoolMode mode)
 {
+    if (command.isNull()) {
+        qDebug() << "CommandCtrl::add"
+                 << "null command refused";
+        return;
+    }
     m_pump->add(command, mode);
 }
 
@@ -64,6 +70,11 @@ void CommandCtrl::reset()
 void CommandCtrl::response(Pump::ResponseResult result)
 {
     m_pump->response(result);
+}
+
+bool CommandCtrl::responseTo(const QSharedPointer<Command> &command, Pump::ResponseResult result)
+{
+    return m_pump->responseTo(command, result);
 }
 
 int CommandCtrl::interval() const

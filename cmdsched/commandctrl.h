@@ -25,9 +25,16 @@ public:
 
     bool start();
     void stop();
+    // Queues the command; a null command is refused with a log line, since it
+    // would stay at the head of the once pool and block every later command.
     void add(QSharedPointer<Command> command, Pump::PoolMode mode);
     void reset();
     void response(Pump::ResponseResult result);
+    // Reports the result for `command` only: it takes effect while that very
+    // command awaits its answer and is ignored (false) otherwise, so a report
+    // that comes late can never complete the command issued after it.
+    [[nodiscard]] bool responseTo(const QSharedPointer<Command> &command,
+                                  Pump::ResponseResult result);
 
     int interval() const;
     void setInterval(int interval);

@@ -30,8 +30,13 @@ bool CommandPump::start()
 {
     if (m_isRunning)
         return false;
+    {
+        // The Stop left by the previous run is replaced here and nowhere else.
+        QMutexLocker locker(&m_mutex);
+        m_result = Idle;
+        m_isRunning = true;
+    }
     setPause(false);
-    m_isRunning = true;
     return true;
 }
 
@@ -39,12 +44,10 @@ void CommandPump::stop()
 {
     if (!m_isRunning)
         return;
-    {
-        QMutexLocker locker(&m_mutex);
-        m_result = Stop;
-        m_condition.wakeAll();
-    }
+    QMutexLocker locker(&m_mutex);
+    m_result = Stop;
     m_isRunning = false;
+    m_condition.wakeAll();
 }
 
 void CommandPump::reset()
@@ -55,6 +58,16 @@ void CommandPump::reset()
 #endif
     m_oncePool->reset();
     m_loopPool->reset();
+}
+
+bool CommandPump::responseTo(const QSharedPointer<Command> &command, Pump::ResponseResult result)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_result == Stop || m_awaited.isNull() || m_awaited != command)
+        return false;
+    m_result = result;
+    m_condition.wakeAll();
+    return true;
 }
 
 void CommandPump::add(QSharedPointer<Command> command, Pump::PoolMode mode)
@@ -144,10 +157,12 @@ void CommandPump::doRun()
     bool fromOncePool = false;
     bool firstAttempt = false;
 
-    // 1. A stop() that came before the loop began must not be overwritten.
+    // 1. A stop() that came before the loop began must not be overwritten;
+    // start() has already set Idle otherwise.
     {
         QMutexLocker locker(&m_mutex);
-        m_result = m_isRunning ? Idle : Stop;
+        if (m_result != Stop)
+            m_result = Idle;
     }
     emit started();
 
@@ -197,9 +212,11 @@ void CommandPump::doRun()
                     if (m_result == Stop)
                         break;
                     m_result = Waiting;
+                    m_awaited = inFlight;
                     emit nextCommand(inFlight);
                     woken = m_condition.wait(&m_mutex, waitTimeFor(inFlight));
                     got = m_result;
+                    m_awaited.reset();
                 }
 
                 // 9. Judge the attempt. A stop that raced with the time-out
@@ -211,21 +228,25 @@ void CommandPump::doRun()
 #else
                 const bool answered = woken && got == Answered;
 #endif
-                if (answered) {
-                    attempts = 0;
-                } else {
-                    ++attempts;
-                    if (attempts >= m_retryNum) {
-                        emit communicationTimeout();
-                        m_result = Stop;
-                        break;
-                    }
-                }
+                attempts = answered ? 0 : attempts + 1;
 
-                // 10. A once command leaves its pool after its first attempt.
+                // 10. A once command leaves its pool after its first attempt,
+                // also when that attempt made the pump give up, so a restart
+                // does not send it again. If a reset() emptied the pool
+                // meanwhile, the head, if any, is a command queued since and
+                // still to be sent: it stays.
                 if (fromOncePool && firstAttempt)
-                    m_oncePool->removeFirstCommand();
+                    m_oncePool->removeFirstCommand(inFlight);
                 firstAttempt = false;
+
+                if (!answered && attempts >= m_retryNum) {
+                    // Stop first: a receiver of the queued signal may already
+                    // look at the result to tell a current give-up from a
+                    // stale one.
+                    m_result = Stop;
+                    emit communicationTimeout();
+                    break;
+                }
             }
         }
 

@@ -12,7 +12,10 @@ class OnceCommandPool;
 class LoopCommandPool;
 
 // The worker that issues one command at a time. It lives in a thread of its
-// own; doRun() is its loop and returns only when the pump stops.
+// own; doRun() is its loop and returns only when the pump stops. start() and
+// stop() come from the owner's thread, response() and responseTo() from any
+// thread. A stop request sets the result to Stop under the mutex, and nothing
+// but the next start() replaces it, so no interleaving can lose a stop.
 class CommandPump : public Pump
 {
     Q_OBJECT
@@ -24,6 +27,11 @@ public:
     void stop();
     void reset();
     void add(QSharedPointer<Command> command, Pump::PoolMode mode);
+    // Reports the result of `command` only: it takes effect while that very
+    // command is issued and awaited, and is ignored (false) otherwise, so a
+    // late report for one command can never complete the next one.
+    [[nodiscard]] bool responseTo(const QSharedPointer<Command> &command,
+                                  Pump::ResponseResult result);
 
     OnceCommandPool *oncePool() const;
     LoopCommandPool *loopPool() const;
@@ -53,6 +61,8 @@ private:
     OnceCommandPool *m_oncePool;
     LoopCommandPool *m_loopPool;
     std::atomic<bool> m_resetNext{false};
+    // The command whose answer the loop is waiting for; guarded by m_mutex.
+    QSharedPointer<Command> m_awaited;
 };
 
 #endif // COMMANDPUMP_H

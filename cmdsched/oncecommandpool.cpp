@@ -23,3 +23,12 @@ void OnceCommandPool::removeFirstCommand()
     if (!m_commands.isEmpty())
         m_commands.removeFirst();
 }
+
+bool OnceCommandPool::removeFirstCommand(const QSharedPointer<Command> &command)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_commands.isEmpty() || m_commands.first() != command)
+        return false;
+    m_commands.removeFirst();
+    return true;
+}

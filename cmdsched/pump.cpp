@@ -9,6 +9,8 @@ Pump::~Pump() = default;
 void Pump::response(Pump::ResponseResult result)
 {
     QMutexLocker locker(&m_mutex);
+    if (m_result == Stop)
+        return;
     m_result = result;
     m_condition.wakeAll();
 }
@@ -20,7 +22,9 @@ Pump::ResponseResult Pump::result() const
 
 void Pump::setResult(const Pump::ResponseResult &result)
 {
-    m_result = result;
+    ResponseResult current = m_result.load();
+    while (current != Stop && !m_result.compare_exchange_weak(current, result)) {
+    }
 }
 
 bool Pump::pause() const

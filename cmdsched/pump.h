@@ -24,10 +24,14 @@ public:
     explicit Pump(QObject *parent = nullptr);
     ~Pump() override;
 
-    // Stores the result and wakes every waiter; callable from any thread.
+    // Stores the result and wakes every waiter; callable from any thread. A
+    // pending Stop is kept: only a new start of the pump replaces it, so an
+    // answer that arrives after a stop request cannot cancel it.
     void response(Pump::ResponseResult result);
 
     ResponseResult result() const;
+    // Stores the result without locking or waking anyone; a pending Stop is
+    // kept, as in response().
     void setResult(const Pump::ResponseResult &result);
     bool pause() const;
     void setPause(bool pause);

@@ -147,6 +147,12 @@ bool VirtualHidDevice::isOpen() const
     return m_openCount > 0;
 }
 
+qint64 VirtualHidDevice::failedReads() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_failedReads;
+}
+
 int VirtualHidDevice::openCount() const
 {
     QMutexLocker lock(&m_mutex);
@@ -199,11 +205,13 @@ int VirtualHidDevice::handleRead(unsigned char *data, size_t length, int millise
     for (;;) {
         if (!m_plugged) {
             m_lastError = QStringLiteral("device disconnected");
+            ++m_failedReads;
             return -1;
         }
         if (m_pendingErrors > 0) {
             --m_pendingErrors;
             m_lastError = QStringLiteral("input/output error");
+            ++m_failedReads;
             return -1;
         }
         const Clock::time_point now = Clock::now();

@@ -52,6 +52,8 @@ public:
     int pendingInputReports() const;
     // Reports handed to readers so far.
     qint64 deliveredInputReports() const;
+    // Reads that failed (returned -1) so far.
+    qint64 failedReads() const;
 
     // Capacity of the ring of arrived, unread reports; 0 (the default) is unlimited.
     void setInputRingCapacity(int reports);
@@ -107,6 +109,7 @@ private:
     int m_ringCapacity = 0;
     qint64 m_dropped = 0;
     qint64 m_delivered = 0;
+    qint64 m_failedReads = 0;
     int m_pendingErrors = 0;
     QList<QByteArray> m_written;
     QList<QByteArray> m_features;

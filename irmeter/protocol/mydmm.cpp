@@ -181,6 +181,8 @@ MyDMM::MyDMM(QObject *parent) : QObject(parent), m_transport(new HIDDevice(nullp
     connect(m_transport, &HIDDevice::readyRead, this, &MyDMM::slotSerialDeviceRead);
     // A cable that stops answering ends the link like a communication timeout.
     connect(m_transport, &HIDDevice::deviceLost, this, &MyDMM::sltCommunicationTimeout);
+    // So does a transport whose command controller gave up: it writes no more.
+    connect(m_transport, &HIDDevice::communicationTimeout, this, &MyDMM::sltCommunicationTimeout);
 
     m_controller = new CommandCtrl(this);
     m_controller->setInterval(10);

@@ -13,6 +13,7 @@ HIDDevice::HIDDevice(QObject *parent)
     // until this object has relayed it; see slotReportBytes().
     connect(worker, &HIDDeviceP::readyReadBytes, this, &HIDDevice::slotReportBytes);
     connect(worker, &HIDDeviceP::deviceLost, this, &HIDDevice::slotDeviceLost);
+    connect(worker, &HIDDeviceP::writeTimeout, this, &HIDDevice::slotWriteTimeout);
     worker->moveToThread(thread);
 }
 
@@ -57,12 +58,15 @@ void HIDDevice::close()
     thread->wait();
     // The reader thread has ended: if its loop never ran, the handle is still ours to close.
     worker->releaseHandle();
+    // A loss the loop found while this close() was under way is queued to us
+    // still; it belongs to the session that is now closed.
+    worker->clearLost();
     emit closed();
 }
 
 bool HIDDevice::isOpen() const
 {
-    return worker->isOpened();
+    return worker->isOpened() && !worker->hasLostDevice();
 }
 
 void HIDDevice::addCommand(QSharedPointer<Command> cmd, Pump::PoolMode mode)
@@ -84,4 +88,9 @@ void HIDDevice::slotDeviceLost()
     // A loss reported by a session that has since been closed is stale.
     if (worker->hasLostDevice())
         emit deviceLost();
+}
+
+void HIDDevice::slotWriteTimeout()
+{
+    emit communicationTimeout();
 }

@@ -15,7 +15,8 @@ class HIDDeviceP;
 
 // The HID transport as the main thread sees it: it owns the reader thread and
 // the worker HIDDeviceP that runs there, and emits opened(), closed(),
-// readyRead() and deviceLost() in its own thread.
+// readyRead(), deviceLost() and communicationTimeout() in its own thread.
+// Neither failure signal is emitted for a session once close() has returned.
 class HIDDevice : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     // Ends the read loop, waits for the reader thread and emits closed(),
     // also when nothing was open.
     void close();
+    // True from a successful open() until close() or the loss of the device.
     bool isOpen() const;
 
     // Queues a command; the read loop writes it to the device while it runs.
@@ -47,10 +49,15 @@ signals:
     void readyReadBytes(const QByteArray &data);
     // The device stopped answering reads (unplugged); the link should close.
     void deviceLost();
+    // The transport's command controller gave up on a command: nothing more
+    // is written until the transport is closed and opened again; the link
+    // should close.
+    void communicationTimeout();
 
 private slots:
     void slotReportBytes(const QByteArray &data);
     void slotDeviceLost();
+    void slotWriteTimeout();
 
 private:
     bool started();

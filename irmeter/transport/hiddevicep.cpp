@@ -117,6 +117,9 @@ void HIDDeviceP::close()
     controller->stop();
     opened = false;
     reading = false;
+    // End the loop's pause between reads at once.
+    QMutexLocker lock(&writeMutex);
+    writeQueued.wakeAll();
 }
 
 void HIDDeviceP::releaseHandle()
@@ -126,7 +129,7 @@ void HIDDeviceP::releaseHandle()
     {
         QMutexLocker lock(&writeMutex);
         acceptWrites = false;
-        pendingWrites.clear();
+        pendingWrite.reset();
     }
     HidLayer::close(device);
     device = nullptr;
@@ -204,21 +207,24 @@ void HIDDeviceP::doRead()
         } else {
             failedReads = 0;
         }
-        QThread::msleep(IdleSleepMs);
+        // Pause between reads, cut short by a queued write or by close().
+        QMutexLocker lock(&writeMutex);
+        if (pendingWrite.isNull() && reading)
+            writeQueued.wait(&writeMutex, IdleSleepMs);
     }
 
-    QList<QSharedPointer<Command>> unwritten;
+    QSharedPointer<Command> unwritten;
     {
         QMutexLocker lock(&writeMutex);
         acceptWrites = false;
-        unwritten.swap(pendingWrites);
+        unwritten.swap(pendingWrite);
     }
     HidLayer::close(device);
     device = nullptr;
-    for (const auto &cmd : unwritten) {
+    if (unwritten) {
         qDebug() << "nextCommand"
                  << "device closed, command not written";
-        answerIfNoResponse(cmd);
+        (void)answerIfNoResponse(unwritten);
     }
     qDebug() << "doRead" << (reading ? "true" : "false");
     if (lost)
@@ -245,25 +251,29 @@ void HIDDeviceP::nextCommand(QSharedPointer<Command> cmd)
     {
         QMutexLocker lock(&writeMutex);
         if (acceptWrites) {
-            pendingWrites.append(cmd);
+            // The controller issues one attempt at a time: an attempt still
+            // unwritten when the next one comes has timed out already.
+            if (pendingWrite)
+                qDebug() << "nextCommand"
+                         << "earlier attempt not written in time, dropped";
+            pendingWrite = cmd;
+            writeQueued.wakeAll();
             return;
         }
     }
     qDebug() << "nextCommand"
              << "device not open, command not written";
-    answerIfNoResponse(cmd);
+    (void)answerIfNoResponse(cmd);
 }
 
 void HIDDeviceP::writePending()
 {
-    QList<QSharedPointer<Command>> batch;
+    QSharedPointer<Command> cmd;
     {
         QMutexLocker lock(&writeMutex);
-        if (pendingWrites.isEmpty())
-            return;
-        batch.swap(pendingWrites);
+        cmd.swap(pendingWrite);
     }
-    for (const auto &cmd : batch)
+    if (cmd)
         writeCommand(cmd);
 }
 
@@ -275,16 +285,26 @@ void HIDDeviceP::writeCommand(const QSharedPointer<Command> &cmd)
                         size_t(content.size()));
     if (written == -1)
         qDebug() << "nextCommand" << HidLayer::error(device);
-    answerIfNoResponse(cmd);
+    if (!answerIfNoResponse(cmd))
+        qDebug() << "nextCommand"
+                 << "written after its attempt ended, not counted as answered";
 }
 
-void HIDDeviceP::answerIfNoResponse(const QSharedPointer<Command> &cmd)
+bool HIDDeviceP::answerIfNoResponse(const QSharedPointer<Command> &cmd)
 {
-    if (!cmd->needResponse())
-        controller->response(Pump::Answered);
+    // Completes this command only: if the controller has moved on (the write
+    // came after the attempt timed out), the report must not complete the
+    // command it issued since.
+    return cmd->needResponse() || controller->responseTo(cmd, Pump::Answered);
 }
 
 void HIDDeviceP::communicationTimeout()
 {
-    qDebug() << "communicationTimeout";
+    // A relay that arrives after this session was closed, or after a new one
+    // was started, is stale: the current controller has not given up.
+    if (!opened || controller->result() != Pump::Stop)
+        return;
+    qDebug() << "communicationTimeout"
+             << "the transport's command controller gave up; nothing more is written";
+    emit writeTimeout();
 }

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -19,15 +20,22 @@ class HidHandle;
 // The transport's worker. It lives in the reader thread, holds the open device
 // handle and runs the read loop doRead(), which unpacks the serial bytes of
 // each 64-byte input report (byte 0 counts the bytes that follow) and emits
-// them. Commands issued by the transport's controller are written by the read
-// loop between two reads, so the handle is only ever used from the reader
-// thread and never after it has been closed.
+// them. Commands issued by the transport's controller arrive in the main
+// thread (nextCommand) and are written by the read loop between two reads, so
+// the handle is only ever used from the reader thread and never after it has
+// been closed. A read cannot be interrupted, so the loop reads in short slices
+// and wakes from its pause between reads as soon as a write is queued: a write
+// reaches the device within one slice also on a silent cable. Each issued
+// attempt is written at most once; an attempt the controller has already
+// given up on (a newer one has come) is dropped unwritten, and the completion
+// of a written command is reported for that command only (responseTo).
 class HIDDeviceP : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int ReportSize = 64;
-    static constexpr int ReadTimeoutMs = 1000;
+    // One timed read: also the longest a queued write waits for the loop.
+    static constexpr int ReadTimeoutMs = 20;
     static constexpr int IdleSleepMs = 10;
     // Consecutive failed reads after which the device counts as gone.
     static constexpr int LostAfterErrors = 10;
@@ -48,8 +56,12 @@ public:
 
     bool isOpened() const { return opened; }
     bool isReading() const { return reading; }
-    // True after the read loop gave the device up, until the next open() or close().
+    // True after the read loop gave the device up, until the next open() or
+    // until close() has ended the session.
     bool hasLostDevice() const { return lost; }
+    // Forgets a loss: called once the reader thread has ended, so a loss found
+    // while the session was being closed is not reported after it.
+    void clearLost() { lost = false; }
 
     // Closes a handle the read loop never got to close (the loop did not run
     // before close()). Only call while the reader thread is not running.
@@ -63,6 +75,9 @@ signals:
     void readyReadBytes(const QByteArray &data);
     // Reads kept failing: the device is gone. The read loop has ended and closed the handle.
     void deviceLost();
+    // The transport's controller gave up on a command (its attempts ran out):
+    // nothing more is written in this session. Emitted in the main thread.
+    void writeTimeout();
 
 public slots:
     void doRead();
@@ -77,7 +92,9 @@ private:
     void writeCommand(const QSharedPointer<Command> &cmd);
     // Emits the serial bytes of the report just read; returns its count byte.
     int deliverReport(int readLength);
-    void answerIfNoResponse(const QSharedPointer<Command> &cmd);
+    // Reports a command that needs no answer as answered; false when the
+    // controller no longer awaited it.
+    [[nodiscard]] bool answerIfNoResponse(const QSharedPointer<Command> &cmd);
 
     HidHandle *device = nullptr;
     CommandCtrl *controller = nullptr;
@@ -86,8 +103,10 @@ private:
     unsigned char reportBuffer[ReportSize] = {};
 
     std::atomic<bool> lost{false};
-    QMutex writeMutex; // guards pendingWrites and acceptWrites
-    QList<QSharedPointer<Command>> pendingWrites;
+    QMutex writeMutex;          // guards pendingWrite and acceptWrites
+    QWaitCondition writeQueued; // wakes the read loop's pause between reads
+    // The attempt still to be written; a newer attempt replaces it.
+    QSharedPointer<Command> pendingWrite;
     bool acceptWrites = false;
 };
 

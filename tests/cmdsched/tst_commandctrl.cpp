@@ -3,11 +3,14 @@
 // revision treats any non-stop wake-up as the answer and logs nothing on reset.
 #include "commandctrl.h"
 
+#include "watchdog.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QtTest>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -40,6 +43,15 @@ public:
 private:
     CommandCtrl *m_ctrl;
 };
+
+// The text repeated n times.
+QStringList times(const char *text, int n)
+{
+    QStringList list;
+    for (int i = 0; i < n; ++i)
+        list << QString::fromLatin1(text);
+    return list;
+}
 
 QStringList debugLines;
 void collectDebug(QtMsgType, const QMessageLogContext &, const QString &msg)
@@ -82,49 +94,84 @@ private slots:
         QCOMPARE(rx.issued.mid(0, 5), (QStringList{"A", "B", "L", "L", "L"}));
     }
 
+    // A's first two attempts go unanswered; from its third on every issue of A
+    // is answered. An answer that a busy machine delivers after the attempt
+    // has timed out only costs one more attempt (retryNum leaves room), so
+    // the test waits for B instead of needing the answer within A's timeout.
     void onceRepeatedUntilAnsweredThenNext()
     {
         CommandCtrl ctrl;
         Receiver rx(&ctrl);
+        ctrl.setRetryNum(10);
         rx.answer = [&](const QSharedPointer<Command> &c, int n) {
-            if (c->content() != "A" || n == 3)
+            if (c->content() != "A" || n >= 3)
                 ctrl.response(Pump::Answered);
         };
         ctrl.add(cmd("A", 150), Pump::Once);
         ctrl.add(cmd("B"), Pump::Once);
         QSignalSpy timeout(&ctrl, &CommandCtrl::communicationTimeout);
         QVERIFY(ctrl.start());
-        QTRY_VERIFY_WITH_TIMEOUT(rx.issued.size() >= 4, 20000);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(rx.issued.contains("B"), 20000);
         ctrl.stop();
-        QCOMPARE(rx.issued, (QStringList{"A", "A", "A", "B"}));
+        const int repeats = rx.issued.count("A");
+        QVERIFY2(repeats >= 3, qPrintable(rx.issued.join(',')));
+        QCOMPARE(rx.issued, times("A", repeats) << "B");
         QCOMPARE(timeout.count(), 0);
     }
 
+    void communicationTimeoutAfterRetries_data()
+    {
+        QTest::addColumn<int>("retryNum");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("default 3") << -1 << 3;
+        QTest::newRow("1") << 1 << 1;
+        QTest::newRow("0") << 0 << 1;
+    }
+
+    // The failed once command is sent retryNum times (at least once) and never
+    // again: a restart goes on with the next command.
     void communicationTimeoutAfterRetries()
     {
+        QFETCH(int, retryNum);
+        QFETCH(int, attempts);
         CommandCtrl ctrl;
         Receiver rx(&ctrl);
         QSignalSpy timeout(&ctrl, &CommandCtrl::communicationTimeout);
         QSignalSpy stoped(&ctrl, &CommandCtrl::stoped);
         QCOMPARE(ctrl.getRetryNum(), 3);
+        if (retryNum >= 0)
+            ctrl.setRetryNum(retryNum);
         ctrl.add(cmd("X", 100), Pump::Once);
         QVERIFY(ctrl.start());
         QVERIFY(timeout.wait(20000));
         QTRY_COMPARE_WITH_TIMEOUT(stoped.count(), 1, 10000);
-        QCOMPARE(rx.issued, (QStringList{"X", "X", "X"}));
+        QCOMPARE(rx.issued, times("X", attempts));
         // The loop has ended but the controller still counts as running.
         QVERIFY(!ctrl.start());
         ctrl.stop();
+        rx.answerAll();
+        ctrl.add(cmd("Y"), Pump::Once);
         QVERIFY(ctrl.start());
+        QTRY_VERIFY_WITH_TIMEOUT(rx.issued.contains("Y"), 10000);
         ctrl.stop();
+        QCOMPARE(rx.issued, times("X", attempts) << "Y");
+        QCOMPARE(timeout.count(), 1);
     }
 
-    void retryNumOneGivesUpAtFirstAttempt()
+    void lowRetryNumGivesUpAtFirstAttempt_data()
     {
+        QTest::addColumn<int>("retryNum");
+        QTest::newRow("1") << 1;
+        QTest::newRow("0") << 0;
+        QTest::newRow("negative") << -2;
+    }
+
+    void lowRetryNumGivesUpAtFirstAttempt()
+    {
+        QFETCH(int, retryNum);
         CommandCtrl ctrl;
         Receiver rx(&ctrl);
-        ctrl.setRetryNum(1);
+        ctrl.setRetryNum(retryNum);
         QSignalSpy timeout(&ctrl, &CommandCtrl::communicationTimeout);
         ctrl.add(cmd("X", 100), Pump::Loop);
         QVERIFY(ctrl.start());
@@ -239,6 +286,8 @@ private slots:
         QCOMPARE(rx.issued, (QStringList{"A", "B"}));
     }
 
+    // L is queued after setResetNext, while paused: a pump that empties the
+    // pools while paused keeps L and later sends it.
     void resetNextWaitsForPauseToLift()
     {
         CommandCtrl ctrl;
@@ -248,36 +297,54 @@ private slots:
         QVERIFY(ctrl.start());
         QVERIFY(started.wait(10000));
         ctrl.setPause(true);
-        ctrl.add(cmd("L"), Pump::Loop);
+        QTest::qWait(50);
         ctrl.setResetNext(true);
-        QTest::qWait(300);
+        // Cycles pass while paused; none of them may act on resetNext.
+        QTest::qWait(200);
+        ctrl.add(cmd("L"), Pump::Loop);
+        QTest::qWait(100);
         QVERIFY(rx.issued.isEmpty());
-        // Lifting the pause performs the pending reset before anything is issued.
+        // Lifting the pause performs the pending reset before anything is
+        // issued. That it has happened shows when M is sent: M is queued
+        // again until one survives the reset.
         ctrl.setPause(false);
-        QTest::qWait(300);
-        ctrl.add(cmd("M"), Pump::Loop);
-        QTRY_VERIFY_WITH_TIMEOUT(!rx.issued.isEmpty(), 10000);
+        QElapsedTimer waited;
+        waited.start();
+        while (rx.issued.isEmpty() && waited.elapsed() < 20000) {
+            ctrl.add(cmd("M"), Pump::Loop);
+            QTest::qWait(50);
+        }
         ctrl.stop();
-        QVERIFY(!rx.issued.contains("L"));
+        QVERIFY(!rx.issued.isEmpty());
+        QVERIFY2(!rx.issued.contains("L"), qPrintable(rx.issued.join(',')));
     }
 
+    // The pools are emptied after A's first attempt (B goes), but A is still
+    // repeated until answered. A is answered from its third issue on; that
+    // answer also queues Z, whose issue shows that A has been completed.
     void resetNextKeepsRepeatingTheCommandInFlight()
     {
         CommandCtrl ctrl;
         Receiver rx(&ctrl);
+        ctrl.setRetryNum(10);
         rx.answer = [&](const QSharedPointer<Command> &c, int n) {
-            if (n == 1)
+            if (c->content() == "A" && n == 1)
                 ctrl.setResetNext(true);
             if (c->content() == "A" && n == 3)
+                ctrl.add(cmd("Z"), Pump::Once);
+            if (c->content() != "A" || n >= 3)
                 ctrl.response(Pump::Answered);
         };
+        QSignalSpy timeout(&ctrl, &CommandCtrl::communicationTimeout);
         ctrl.add(cmd("A", 300), Pump::Once);
         ctrl.add(cmd("B"), Pump::Once);
         QVERIFY(ctrl.start());
-        QTRY_COMPARE_WITH_TIMEOUT(rx.issued.size(), 3, 20000);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(rx.issued.contains("Z"), 20000);
         ctrl.stop();
-        QCOMPARE(rx.issued, (QStringList{"A", "A", "A"}));
+        const int repeats = rx.issued.count("A");
+        QVERIFY2(repeats >= 3, qPrintable(rx.issued.join(',')));
+        QCOMPARE(rx.issued, times("A", repeats) << "Z");
+        QCOMPARE(timeout.count(), 0);
     }
 
     void stopWhileSleepingOrWaiting_data()
@@ -324,6 +391,112 @@ private slots:
         QVERIFY(ctrl.start());
         QVERIFY(started.wait(10000));
         ctrl.stop();
+    }
+
+    // With an interval of 500 ms the pump sleeps after A's answer; a stop in
+    // that sleep followed by an answer from another thread must still end the
+    // loop at once; a lost stop keeps the loop issuing A until its attempts
+    // run out (or, were A's time-out long, until the watchdog ends the run).
+    void answerAfterStopDoesNotCancelIt()
+    {
+        CommandCtrl ctrl;
+        ctrl.setInterval(500);
+        Watchdog watchdog(std::chrono::seconds(60),
+                          [] { return QByteArray("stop() did not return after a late answer"); });
+        std::thread late;
+        bool stopped = false;
+        connect(&ctrl, &CommandCtrl::nextCommand, this, [&](QSharedPointer<Command>) {
+            if (late.joinable())
+                return;
+            ctrl.response(Pump::Answered);
+            late = std::thread([&] {
+                QThread::msleep(100);
+                ctrl.response(Pump::Answered);
+            });
+            ctrl.stop();
+            stopped = true;
+        });
+        ctrl.add(cmd("A"), Pump::Loop);
+        QVERIFY(ctrl.start());
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 30000);
+        late.join();
+        QCOMPARE(ctrl.result(), Pump::Stop);
+        // Only a new start replaces the Stop.
+        QVERIFY(ctrl.start());
+        QVERIFY(ctrl.result() != Pump::Stop);
+        ctrl.stop();
+    }
+
+    // A's handler empties the pools and queues B before answering: B is the
+    // head when A is judged and must not be taken for A.
+    void resetInsideTheHandlerKeepsTheNewCommand()
+    {
+        CommandCtrl ctrl;
+        Receiver rx(&ctrl);
+        rx.answer = [&](const QSharedPointer<Command> &c, int) {
+            if (c->content() == "A") {
+                ctrl.reset();
+                ctrl.add(cmd("B"), Pump::Once);
+            }
+            ctrl.response(Pump::Answered);
+        };
+        ctrl.add(cmd("A"), Pump::Once);
+        ctrl.add(cmd("X"), Pump::Once);
+        QVERIFY(ctrl.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rx.issued.size(), 2, 10000);
+        ctrl.stop();
+        QCOMPARE(rx.issued, (QStringList{"A", "B"}));
+    }
+
+    void nullCommandIsRefused()
+    {
+        CommandCtrl ctrl;
+        Receiver rx(&ctrl);
+        rx.answerAll();
+        debugLines.clear();
+        QtMessageHandler old = qInstallMessageHandler(collectDebug);
+        ctrl.add(QSharedPointer<Command>(), Pump::Once);
+        ctrl.add(QSharedPointer<Command>(), Pump::Loop);
+        qInstallMessageHandler(old);
+        QCOMPARE(debugLines.size(), 2);
+        QVERIFY2(debugLines.first().contains("null command refused"),
+                 qPrintable(debugLines.first()));
+        ctrl.add(cmd("A"), Pump::Once);
+        ctrl.add(cmd("B"), Pump::Once);
+        QVERIFY(ctrl.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rx.issued.size(), 2, 10000);
+        ctrl.stop();
+        QCOMPARE(rx.issued, (QStringList{"A", "B"}));
+    }
+
+    // responseTo() answers one command only: a report for A that comes while
+    // B is awaited leaves B waiting.
+    void responseToIgnoresAnotherCommand()
+    {
+        CommandCtrl ctrl;
+        Receiver rx(&ctrl);
+        const auto a = cmd("A");
+        const auto b = cmd("B", 600000);
+        bool staleTaken = true;
+        rx.answer = [&](const QSharedPointer<Command> &c, int) {
+            if (c == b)
+                staleTaken = ctrl.responseTo(a, Pump::Answered);
+            else
+                ctrl.response(Pump::Answered);
+        };
+        ctrl.add(a, Pump::Once);
+        ctrl.add(b, Pump::Once);
+        ctrl.add(cmd("C"), Pump::Once);
+        QVERIFY(!ctrl.responseTo(a, Pump::Answered)); // not running
+        QVERIFY(ctrl.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rx.issued.size(), 2, 10000);
+        QVERIFY(!staleTaken);
+        QCOMPARE(ctrl.result(), Pump::Waiting);
+        QVERIFY(ctrl.responseTo(b, Pump::Answered));
+        QTRY_COMPARE_WITH_TIMEOUT(rx.issued.size(), 3, 10000);
+        ctrl.stop();
+        QCOMPARE(rx.issued, (QStringList{"A", "B", "C"}));
+        QVERIFY(!ctrl.responseTo(b, Pump::Answered));
     }
 
     void nonAnswerWakeUpDependsOnRevision()

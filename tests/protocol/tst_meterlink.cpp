@@ -22,6 +22,7 @@ private slots:
     void scenarioArrivesWhole();
     void storedDump();
     void lostCableEndsTheLink();
+    void transportGivingUpEndsTheLink();
     void issuedCommandIsCompleted();
 
 private:
@@ -158,6 +159,23 @@ void TestMeterLink::lostCableEndsTheLink()
     QVERIFY(timeout.wait(20000));
     QVERIFY(!link.actived());
     QVERIFY(closed.count() >= 1);
+}
+
+// A command written through the transport that never gets its answer: once
+// the transport's controller gives up, the link closes and reports it as it
+// reports a lost cable. Each attempt reached the cable once before that.
+void TestMeterLink::transportGivingUpEndsTheLink()
+{
+    MyDMM link;
+    QSignalSpy timeout(&link, &MyDMM::communicationTimeout);
+    QSignalSpy closed(&link, &MyDMM::closed);
+    QVERIFY(link.open(QString::fromLatin1(m_cable->path())));
+    const QByteArray query("\x00\x7E", 2);
+    link.transport()->addCommand(QSharedPointer<Command>::create(query, true, 300, QVariant()));
+    QVERIFY(timeout.wait(20000));
+    QVERIFY(!link.actived());
+    QVERIFY(closed.count() >= 1);
+    QCOMPARE(m_cable->writtenReports(), (QList<QByteArray>{query, query, query}));
 }
 
 // The link sends nothing to the tester, so a command issued by its

@@ -1,6 +1,7 @@
 // The HID transport driven through the virtual meter cable and real hidapi.
 
 #include "hiddevice.h"
+#include "hiddevicep.h"
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
 
@@ -295,9 +296,34 @@ private slots:
         QCOMPARE(LogCapture::count(QStringLiteral("doRead")), linesAtLoss);
         QCOMPARE(lostSpy.count(), 1);
         QCOMPARE(closedSpy.count(), 0);
+        QVERIFY(!dev.isOpen()); // lost, though not closed yet
         dev.close();
         QCOMPARE(closedSpy.count(), 1);
         QVERIFY(!dev.isOpen());
+    }
+
+    // The loop gives the device up after a run of failed reads; here the last
+    // of them comes while close() is stopping the session. The loss belongs to
+    // the closed session: no deviceLost may follow closed().
+    void lossFoundDuringCloseIsNotRelayedAfterClosed()
+    {
+        QStringList events; // outlives dev, whose destructor emits closed()
+        HIDDevice dev;
+        connect(&dev, &HIDDevice::closed, [&] { events << QStringLiteral("closed"); });
+        connect(&dev, &HIDDevice::deviceLost, [&] { events << QStringLiteral("lost"); });
+        for (int round = 0; round < 10; ++round) {
+            auto cable = VirtualMeterCable::plugIn();
+            events.clear();
+            QVERIFY(dev.open(QString::fromLatin1(cable->path())));
+            cable->unplug();
+            QVERIFY(waitWithoutEvents(
+                [&] { return cable->failedReads() >= HIDDeviceP::LostAfterErrors - 1; }));
+            dev.close();
+            QTest::qWait(50);
+            QVERIFY2(events.last() == QStringLiteral("closed"),
+                     qPrintable(QStringLiteral("round %1: %2").arg(round).arg(events.join(','))));
+            QVERIFY(!dev.isOpen());
+        }
     }
 
     void lossOfClosedSessionIsNotRelayed()
@@ -365,6 +391,53 @@ private slots:
             Pump::Once);
         QTest::qWait(100);
         QCOMPARE(cable->writtenReports().size(), 4);
+    }
+
+    // No report arrives: writes must not wait for a read to return. Each
+    // command is written once, within its attempt, and the next one follows.
+    void quietCableWritesEachCommandOnce()
+    {
+        auto cable = VirtualMeterCable::plugIn();
+        HIDDevice dev;
+        QVERIFY(dev.open(QString::fromLatin1(cable->path())));
+        const QList<QByteArray> cmds{bytes({0x00, 0xA1}), bytes({0x00, 0xB2, 0x02}),
+                                     bytes({0x00, 0xC3}), bytes({0x00, 0xD4})};
+        for (const QByteArray &c : cmds)
+            dev.addCommand(QSharedPointer<Command>::create(c, false, 400, QVariant()), Pump::Once);
+        QTRY_VERIFY_WITH_TIMEOUT(cable->writtenReports().contains(cmds.last()), 10000);
+        QCOMPARE(cable->writtenReports(), cmds);
+        QCOMPARE(cable->deliveredInputReports(), 0);
+        QCOMPARE(LogCapture::count(QStringLiteral("communicationTimeout")), 0);
+        QCOMPARE(LogCapture::count(QStringLiteral("not written")), 0);
+    }
+
+    // A command that needs an answer and gets none: each attempt is written
+    // once, while it runs, and when the controller gives up the transport
+    // says so (logged, and communicationTimeout for the link).
+    void quietCableUnansweredCommandIsReported()
+    {
+        auto cable = VirtualMeterCable::plugIn();
+        HIDDevice dev;
+        QSignalSpy timeoutSpy(&dev, &HIDDevice::communicationTimeout);
+        QList<int> writtenAtTimeout;
+        connect(&dev, &HIDDevice::communicationTimeout,
+                [&] { writtenAtTimeout << cable->writtenReports().size(); });
+        QVERIFY(dev.open(QString::fromLatin1(cable->path())));
+        const QByteArray query = bytes({0x00, 0x51});
+        dev.addCommand(QSharedPointer<Command>::create(query, true, 300, QVariant()), Pump::Once);
+        QVERIFY(timeoutSpy.wait(20000));
+        QCOMPARE(writtenAtTimeout, QList<int>{3});
+        QCOMPARE(cable->writtenReports(), (QList<QByteArray>{query, query, query}));
+        QCOMPARE(LogCapture::count(QStringLiteral("communicationTimeout")), 1);
+        dev.close();
+        QTest::qWait(50);
+        QCOMPARE(timeoutSpy.count(), 1);
+        // A new session writes again.
+        QVERIFY(dev.open(QString::fromLatin1(cable->path())));
+        const QByteArray next = bytes({0x00, 0x52});
+        dev.addCommand(QSharedPointer<Command>::create(next, false, 400, QVariant()), Pump::Once);
+        QTRY_COMPARE_WITH_TIMEOUT(cable->writtenReports().size(), 4, 10000);
+        QCOMPARE(cable->writtenReports().last(), next);
     }
 
     void failedWriteIsLogged()
