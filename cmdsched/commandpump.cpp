@@ -7,8 +7,6 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include <climits>
-
 CommandPump::CommandPump(int interval, QObject *parent)
     : Pump(parent), m_interval(interval), m_oncePool(new OnceCommandPool(nullptr)),
       m_loopPool(new LoopCommandPool(nullptr))
