@@ -2,6 +2,8 @@
 
 #include "layoutinterpreter.h"
 
+#include <type_traits>
+
 // Every offset counts from the frame's first header byte: 4 is the type byte,
 // 5 the mode byte, the fields follow. Rows are applied in order, so status
 // codes come after the reading whose text they replace.
@@ -253,7 +255,7 @@ constexpr Field<DMMDataRES> StoredRES[] = {
 template <const auto &Table>
 QSharedPointer<DMMData> decodeWith(const FrameReader &frame, const QDateTime &stamp)
 {
-    using R = typename std::remove_reference_t<decltype(Table[0])>::Record;
+    using R = typename std::remove_cv_t<std::remove_reference_t<decltype(Table[0])>>::Record;
     QSharedPointer<R> record(new R);
     record->dateTime = stamp;
     LayoutInterpreter::fill(*record, Table, frame);

@@ -28,6 +28,24 @@ constexpr int ChecksumSize = 2;
 // The mode byte follows the header, the length field and the type byte.
 constexpr int ModeOffset = 5;
 
+// The layout that `layoutOf` gives for the frame's mode byte, or null when the
+// byte is no mode or the frame is too short for that layout (logged under the
+// name of the decoder).
+const FrameLayout *checkedLayout(const QByteArray &frame, const FrameLayout *(*layoutOf)(int mode),
+                                 const char *decoder)
+{
+    if (frame.size() <= ModeOffset)
+        return nullptr;
+    const int mode = uchar(frame.at(ModeOffset));
+    const FrameLayout *layout = layoutOf(mode);
+    if (layout && frame.size() - ChecksumSize < layout->minSize) {
+        qDebug().nospace() << decoder << ": frame of mode " << mode
+                           << " too short: " << frame.size() << " bytes with checksum";
+        return nullptr;
+    }
+    return layout;
+}
+
 } // namespace
 
 MyDMM::MyDMM(QObject *parent) : QObject(parent), m_transport(new HIDDevice(nullptr))
@@ -284,32 +302,12 @@ void MyDMM::slotSerialDeviceRead(const uint8_t *data, uint len)
 
 void MyDMM::decodeLiveData(const QByteArray &frame)
 {
-    if (frame.size() <= ModeOffset)
-        return;
-    const int mode = uchar(frame.at(ModeOffset));
-    const FrameLayout *layout = FrameLayouts::live(mode);
-    if (!layout)
-        return;
-    if (frame.size() - ChecksumSize < layout->minSize) {
-        qDebug() << "decodeLiveData: frame of mode" << mode << "too short:" << frame.size()
-                 << "bytes with checksum";
-        return;
-    }
-    emit updateLiveData(layout->decode(FrameReader(frame), decodeTime()));
+    if (const FrameLayout *layout = checkedLayout(frame, &FrameLayouts::live, "decodeLiveData"))
+        emit updateLiveData(layout->decode(FrameReader(frame), decodeTime()));
 }
 
 void MyDMM::decodeStoreData(const QByteArray &frame)
 {
-    if (frame.size() <= ModeOffset)
-        return;
-    const int mode = uchar(frame.at(ModeOffset));
-    const FrameLayout *layout = FrameLayouts::stored(mode);
-    if (!layout)
-        return;
-    if (frame.size() - ChecksumSize < layout->minSize) {
-        qDebug() << "decodeStoreData: frame of mode" << mode << "too short:" << frame.size()
-                 << "bytes with checksum";
-        return;
-    }
-    emit updateStoreData(layout->decode(FrameReader(frame), decodeTime()));
+    if (const FrameLayout *layout = checkedLayout(frame, &FrameLayouts::stored, "decodeStoreData"))
+        emit updateStoreData(layout->decode(FrameReader(frame), decodeTime()));
 }
