@@ -2,6 +2,7 @@
 
 #include "layoutinterpreter.h"
 
+#include <algorithm>
 #include <type_traits>
 
 // Every offset counts from the frame's first header byte: 4 is the type byte,
@@ -73,15 +74,38 @@ void voltStatus(DMMDataVOLT &d, quint8 code)
 // function that applies a status code) and a fixed unit where there is one.
 // clang-format off
 
+// ---- Starts shared by several layouts ----
+
+// Current, set and output voltage, resistance, offsets 6 to 19: the start of
+// the live IR, Time, PI and DAR layouts and of the stored IR and Time layouts.
+// In PI and DAR frames the resistance is RES1.
+template <typename R>
+constexpr Field<R> InsulationHead[] = {
+    {6,   K::Reading,         &R::current},
+    {10,  K::CurrentUnit,     &R::current},
+    {11,  K::Int16,           &R::vset,           U::Volt},
+    {13,  K::Int16,           &R::vout,           U::Volt},
+    {15,  K::Reading,         &R::res},
+    {19,  K::ResistanceUnit,  &R::res},
+};
+
+// Offsets 6 to 25 of the live and the stored COMP layout.
+constexpr Field<DMMDataCOMP> CompHead[] = {
+    {6,   K::Reading,         &DMMDataCOMP::current},
+    {10,  K::CurrentUnit,     &DMMDataCOMP::current},
+    {11,  K::Int16,           &DMMDataCOMP::vset,        U::Volt},
+    {13,  K::Int16,           &DMMDataCOMP::vout,        U::Volt},
+    {15,  K::Int32,           &DMMDataCOMP::compLimit},
+    {19,  K::ResistanceUnit,  &DMMDataCOMP::compLimit},
+    {20,  K::Reading,         &DMMDataCOMP::res},
+    {24,  K::ResistanceUnit,  &DMMDataCOMP::res},
+    {25,  K::Byte,            &DMMDataCOMP::compResult},
+};
+
 // ---- Live frames (type 2) ----
 
+// After InsulationHead.
 constexpr Field<DMMDataIR> LiveIR[] = {
-    {6,   K::Reading,         &DMMDataIR::current},
-    {10,  K::CurrentUnit,     &DMMDataIR::current},
-    {11,  K::Int16,           &DMMDataIR::vset,       U::Volt},
-    {13,  K::Int16,           &DMMDataIR::vout,       U::Volt},
-    {15,  K::Reading,         &DMMDataIR::res},
-    {19,  K::ResistanceUnit,  &DMMDataIR::res},
     {20,  K::Word,            &DMMDataIR::auxWord},
     {22,  K::FlagNonZero,     &DMMDataIR::testing},
     {23,  K::FlagOne,         &DMMDataIR::overRange},
@@ -91,13 +115,8 @@ constexpr Field<DMMDataIR> LiveIR[] = {
     {33,  K::Time,            &DMMDataIR::testTime},
 };
 
+// After InsulationHead.
 constexpr Field<DMMDataTime> LiveTime[] = {
-    {6,   K::Reading,         &DMMDataTime::current},
-    {10,  K::CurrentUnit,     &DMMDataTime::current},
-    {11,  K::Int16,           &DMMDataTime::vset,         U::Volt},
-    {13,  K::Int16,           &DMMDataTime::vout,         U::Volt},
-    {15,  K::Reading,         &DMMDataTime::res},
-    {19,  K::ResistanceUnit,  &DMMDataTime::res},
     {20,  K::Time,            &DMMDataTime::elapsedTime},
     {22,  K::Word,            &DMMDataTime::auxWord},
     {24,  K::FlagNonZero,     &DMMDataTime::testing},
@@ -105,15 +124,10 @@ constexpr Field<DMMDataTime> LiveTime[] = {
     {26,  K::Time,            &DMMDataTime::setTime},
 };
 
-// PI and DAR share the layout; only the member of the ratio differs.
+// After InsulationHead. PI and DAR share the layout; only the member of the
+// ratio differs.
 template <typename R, ValueBox R::*Ratio>
 constexpr Field<R> LivePIDAR[] = {
-    {6,   K::Reading,         &R::current},
-    {10,  K::CurrentUnit,     &R::current},
-    {11,  K::Int16,           &R::vset,           U::Volt},
-    {13,  K::Int16,           &R::vout,           U::Volt},
-    {15,  K::Reading,         &R::res},                            // RES1
-    {19,  K::ResistanceUnit,  &R::res},
     {20,  K::Reading,         &R::res2},
     {24,  K::ResistanceUnit,  &R::res2},
     {25,  K::Reading,         Ratio},
@@ -126,16 +140,8 @@ constexpr Field<R> LivePIDAR[] = {
     {39,  K::FlagOne,         &R::res2OverRange},
 };
 
+// After CompHead.
 constexpr Field<DMMDataCOMP> LiveCOMP[] = {
-    {6,   K::Reading,         &DMMDataCOMP::current},
-    {10,  K::CurrentUnit,     &DMMDataCOMP::current},
-    {11,  K::Int16,           &DMMDataCOMP::vset,        U::Volt},
-    {13,  K::Int16,           &DMMDataCOMP::vout,        U::Volt},
-    {15,  K::Int32,           &DMMDataCOMP::compLimit},
-    {19,  K::ResistanceUnit,  &DMMDataCOMP::compLimit},
-    {20,  K::Reading,         &DMMDataCOMP::res},
-    {24,  K::ResistanceUnit,  &DMMDataCOMP::res},
-    {25,  K::Byte,            &DMMDataCOMP::compResult},
     {26,  K::Word,            &DMMDataCOMP::auxWord},
     {28,  K::FlagNonZero,     &DMMDataCOMP::testing},
     {29,  K::FlagOne,         &DMMDataCOMP::overRange},
@@ -171,13 +177,8 @@ constexpr Field<DMMDataRES> LiveRES[] = {
 
 // ---- Stored frames (type 3): no auxWord, no set times, testing only in RES ----
 
+// After InsulationHead.
 constexpr Field<DMMDataIR> StoredIR[] = {
-    {6,   K::Reading,         &DMMDataIR::current},
-    {10,  K::CurrentUnit,     &DMMDataIR::current},
-    {11,  K::Int16,           &DMMDataIR::vset,       U::Volt},
-    {13,  K::Int16,           &DMMDataIR::vout,       U::Volt},
-    {15,  K::Reading,         &DMMDataIR::res},
-    {19,  K::ResistanceUnit,  &DMMDataIR::res},
     {20,  K::FlagOne,         &DMMDataIR::overRange},
     {21,  K::Reading,         &DMMDataIR::dar},
     {25,  K::Reading,         &DMMDataIR::pi},
@@ -185,13 +186,8 @@ constexpr Field<DMMDataIR> StoredIR[] = {
     {30,  K::Time,            &DMMDataIR::testTime},
 };
 
+// After InsulationHead.
 constexpr Field<DMMDataTime> StoredTime[] = {
-    {6,   K::Reading,         &DMMDataTime::current},
-    {10,  K::CurrentUnit,     &DMMDataTime::current},
-    {11,  K::Int16,           &DMMDataTime::vset,         U::Volt},
-    {13,  K::Int16,           &DMMDataTime::vout,         U::Volt},
-    {15,  K::Reading,         &DMMDataTime::res},
-    {19,  K::ResistanceUnit,  &DMMDataTime::res},
     {20,  K::Time,            &DMMDataTime::elapsedTime},
     {22,  K::FlagOne,         &DMMDataTime::overRange},
 };
@@ -213,16 +209,8 @@ constexpr Field<R> StoredPIDAR[] = {
     {33,  K::FlagOne,         &R::res2OverRange},
 };
 
+// After CompHead.
 constexpr Field<DMMDataCOMP> StoredCOMP[] = {
-    {6,   K::Reading,         &DMMDataCOMP::current},
-    {10,  K::CurrentUnit,     &DMMDataCOMP::current},
-    {11,  K::Int16,           &DMMDataCOMP::vset,        U::Volt},
-    {13,  K::Int16,           &DMMDataCOMP::vout,        U::Volt},
-    {15,  K::Int32,           &DMMDataCOMP::compLimit},
-    {19,  K::ResistanceUnit,  &DMMDataCOMP::compLimit},
-    {20,  K::Reading,         &DMMDataCOMP::res},
-    {24,  K::ResistanceUnit,  &DMMDataCOMP::res},
-    {25,  K::Byte,            &DMMDataCOMP::compResult},
     {26,  K::FlagOne,         &DMMDataCOMP::overRange},
 };
 
@@ -252,39 +240,42 @@ constexpr Field<DMMDataRES> StoredRES[] = {
 
 // ---- From tables to layouts ----
 
-template <const auto &Table>
+// A layout made of the tables `Head` and `Rest`, applied in that order; all
+// fill the same record class.
+template <const auto &Head, const auto &...Rest>
 QSharedPointer<DMMData> decodeWith(const FrameReader &frame, const QDateTime &stamp)
 {
-    using R = typename std::remove_cv_t<std::remove_reference_t<decltype(Table[0])>>::Record;
+    using R = typename std::remove_cv_t<std::remove_reference_t<decltype(Head[0])>>::Record;
     QSharedPointer<R> record(new R);
     record->dateTime = stamp;
-    LayoutInterpreter::fill(*record, Table, frame);
+    LayoutInterpreter::fill(*record, Head, frame);
+    (LayoutInterpreter::fill(*record, Rest, frame), ...);
     return record;
 }
 
-template <const auto &Table> constexpr FrameLayout layoutOf()
+template <const auto &...Parts> constexpr FrameLayout layoutOf()
 {
-    return {LayoutInterpreter::minSize(Table), &decodeWith<Table>};
+    return {std::max({LayoutInterpreter::minSize(Parts)...}), &decodeWith<Parts...>};
 }
 
 // Indexed by the mode byte, DMMData::DataMode.
 constexpr FrameLayout Live[] = {
-    layoutOf<LiveIR>(),
-    layoutOf<LiveTime>(),
-    layoutOf<LivePIDAR<DMMDataPI, &DMMDataPI::piRatio>>(),
-    layoutOf<LivePIDAR<DMMDataDAR, &DMMDataDAR::darRatio>>(),
-    layoutOf<LiveCOMP>(),
+    layoutOf<InsulationHead<DMMDataIR>, LiveIR>(),
+    layoutOf<InsulationHead<DMMDataTime>, LiveTime>(),
+    layoutOf<InsulationHead<DMMDataPI>, LivePIDAR<DMMDataPI, &DMMDataPI::piRatio>>(),
+    layoutOf<InsulationHead<DMMDataDAR>, LivePIDAR<DMMDataDAR, &DMMDataDAR::darRatio>>(),
+    layoutOf<CompHead, LiveCOMP>(),
     layoutOf<LiveCAP>(),
     layoutOf<LiveVOLT>(),
     layoutOf<LiveRES>(),
 };
 
 constexpr FrameLayout Stored[] = {
-    layoutOf<StoredIR>(),
-    layoutOf<StoredTime>(),
+    layoutOf<InsulationHead<DMMDataIR>, StoredIR>(),
+    layoutOf<InsulationHead<DMMDataTime>, StoredTime>(),
     layoutOf<StoredPIDAR<DMMDataPI, &DMMDataPI::piRatio>>(),
     layoutOf<StoredPIDAR<DMMDataDAR, &DMMDataDAR::darRatio>>(),
-    layoutOf<StoredCOMP>(),
+    layoutOf<CompHead, StoredCOMP>(),
     layoutOf<StoredCAP>(),
     layoutOf<StoredVOLT>(),
     layoutOf<StoredRES>(),

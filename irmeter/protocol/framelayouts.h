@@ -19,8 +19,9 @@ struct FrameLayout
 };
 
 // The sixteen layouts of the tester's frames: for each mode byte one live
-// (type 2) and one stored (type 3) layout. Each is a table of fields in
-// framelayouts.cpp. Constant data; any thread.
+// (type 2) and one stored (type 3) layout. Each is written as a table of
+// fields in framelayouts.cpp, some after a start they share with other
+// layouts. Constant data; any thread.
 class FrameLayouts
 {
 public:
