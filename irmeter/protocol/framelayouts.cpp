@@ -255,6 +255,7 @@ QSharedPointer<DMMData> decodeWith(const FrameReader &frame, const QDateTime &st
 
 template <const auto &...Parts> constexpr FrameLayout layoutOf()
 {
+    static_assert((LayoutInterpreter::fits(Parts) && ...), "a row's target does not suit its kind");
     return {std::max({LayoutInterpreter::minSize(Parts)...}), &decodeWith<Parts...>};
 }
 

@@ -68,6 +68,36 @@ template <typename R> struct Field
     constexpr Field(int off, FieldKind k, quint8 R::*member) : offset(off), kind(k), byte(member) {}
     constexpr Field(int off, FieldKind k, CodeFunction apply) : offset(off), kind(k), code(apply) {}
 
+    // True when the target that is set suits the kind; a table row that
+    // fails this would reach through a null member pointer.
+    constexpr bool fits() const
+    {
+        switch (kind) {
+        case FieldKind::Reading:
+        case FieldKind::CurrentUnit:
+        case FieldKind::Volts:
+            return box != nullptr;
+        case FieldKind::ResistanceUnit:
+            return box != nullptr || intBox != nullptr;
+        case FieldKind::Int16:
+        case FieldKind::Int32:
+            return intBox != nullptr;
+        case FieldKind::Word:
+            return word != nullptr;
+        case FieldKind::Time:
+            return time != nullptr;
+        case FieldKind::FlagNonZero:
+        case FieldKind::FlagOne:
+        case FieldKind::AlwaysSet:
+            return flag != nullptr;
+        case FieldKind::Byte:
+            return byte != nullptr;
+        case FieldKind::Code:
+            return code != nullptr;
+        }
+        return false;
+    }
+
     int offset;
     FieldKind kind;
     ValueBox R::*box = nullptr;
@@ -97,6 +127,16 @@ public:
                 size = end;
         }
         return size;
+    }
+
+    // Whether every row of the table fits its kind (see Field::fits).
+    template <typename R, std::size_t N> static constexpr bool fits(const Field<R> (&table)[N])
+    {
+        for (const Field<R> &f : table) {
+            if (!f.fits())
+                return false;
+        }
+        return true;
     }
 
     // The frame must hold at least minSize(table) bytes.
