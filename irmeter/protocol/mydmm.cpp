@@ -1,6 +1,8 @@
 #include "mydmm.h"
 
 #include "commandctrl.h"
+#include "framelayouts.h"
+#include "framereader.h"
 #include "hiddevice.h"
 #include "utils.h"
 
@@ -19,154 +21,29 @@ constexpr int FrameTypeStored = 3;
 // Smallest length field that can hold the type byte and the checksum.
 constexpr int MinLengthField = 3;
 
-// Big-endian field access within one frame. Callers check the frame size
-// against the layout before reading, so every offset here lies inside it.
-class FrameReader
-{
-public:
-    explicit FrameReader(const QByteArray &frame)
-        : m_data(reinterpret_cast<const uchar *>(frame.constData()))
-    {}
-
-    quint8 u8(int off) const { return m_data[off]; }
-    quint16 u16(int off) const { return quint16((m_data[off] << 8) | m_data[off + 1]); }
-    qint16 i16(int off) const { return qint16(u16(off)); }
-    qint32 i32(int off) const
-    {
-        return qint32(quint32(m_data[off]) << 24 | quint32(m_data[off + 1]) << 16 |
-                      quint32(m_data[off + 2]) << 8 | quint32(m_data[off + 3]));
-    }
-    double f32(int off) const
-    {
-        const quint32 bits = quint32(i32(off));
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return double(f);
-    }
-
-private:
-    const uchar *m_data;
-};
-
-const QString &unitVolt()
-{
-    static const QString u = QStringLiteral("V");
-    return u;
-}
-const QString &unitMicroFarad()
-{
-    static const QString u = QStringLiteral("\u03BCF");
-    return u;
-}
-const QString &unitOhm()
-{
-    static const QString u = QStringLiteral("\u03A9");
-    return u;
-}
-
-// Formats a floating-point reading: width and precision from the value as
-// received, the value cut (never rounded) to that precision, the text in
-// fixed notation padded on the left with blanks.
-void setReading(ValueBox &box, double v, const QString &unit)
-{
-    int width = 0;
-    int precision = 0;
-    MyDMM::getDoubleParam(v, width, precision);
-    box.value = MyDMM::getCutValue(v, precision);
-    box.text = QStringLiteral("%1").arg(box.value, width, 'f', precision, QLatin1Char(' '));
-    box.unit = unit;
-}
-
-void setInteger(ValueBoxInt &box, qint32 v, const QString &unit)
-{
-    box.value = v;
-    box.text = QString::number(v);
-    box.unit = unit;
-}
-
-// Fields shared by the IR, Time, PI and DAR live layouts and the IR and Time
-// stored layouts: current, set and output voltage, resistance.
-void readIrCommon(const FrameReader &r, DMMDataIR &d)
-{
-    setReading(d.current, r.f32(6), MyDMM::getCurrUnit(r.u8(10)));
-    setInteger(d.vset, r.i16(11), unitVolt());
-    setInteger(d.vout, r.i16(13), unitVolt());
-    setReading(d.res, r.f32(15), MyDMM::getResUnit(r.u8(19)));
-}
-
-// Current and voltages only; PI/DAR stored and COMP frames put the
-// resistance elsewhere.
-void readCurrentAndVoltages(const FrameReader &r, DMMDataIR &d)
-{
-    setReading(d.current, r.f32(6), MyDMM::getCurrUnit(r.u8(10)));
-    setInteger(d.vset, r.i16(11), unitVolt());
-    setInteger(d.vout, r.i16(13), unitVolt());
-}
-
-void applyIndicator(DMMDataIR &d, quint8 code)
-{
-    d.indicator1 = code == 1;
-    d.indicator2 = code == 2;
-}
-
-void applyCapCode(DMMDataCAP &d, quint8 code)
-{
-    if (code == 2) {
-        d.overRange = true;
-    } else if (code == 1) {
-        d.underRange = true;
-        d.cap.text = QStringLiteral("LO");
-    }
-}
-
-void applyResCode(DMMDataRES &d, quint8 code)
-{
-    if (code == 2)
-        d.res.text = QStringLiteral("OL");
-    else if (code == 3)
-        d.res.text = QStringLiteral("LO");
-    else if (code == 1)
-        d.res.text = QStringLiteral("----");
-}
-
-// Voltage value, coupling, polarity and status code; the layouts differ only
-// in where the status code sits.
-void readVolt(const FrameReader &r, DMMDataVOLT &d, int codeOffset)
-{
-    d.volt.value = double(r.i16(6));
-    d.volt.text = QString::number(d.volt.value);
-    d.volt.unit = unitVolt();
-    d.coupling = r.u8(8) != 0 ? QStringLiteral("DC") : QStringLiteral("AC");
-    d.negative = r.u8(9);
-    if (d.coupling == QLatin1String("DC") && d.negative != 0) {
-        d.volt.value = -d.volt.value;
-        // The text follows the negated value, so a raw negative number does
-        // not end up as "--n"; zero keeps its sign as "-0".
-        d.volt.text = d.volt.value == 0.0 ? QStringLiteral("-0") : QString::number(d.volt.value);
-    }
-    const quint8 code = r.u8(codeOffset);
-    if (code == 1) {
-        d.low = true;
-        d.volt.text = QStringLiteral("LO");
-    } else if (code == 2) {
-        d.overload = true;
-        d.volt.text = QStringLiteral("OL");
-    }
-}
-
-// Smallest frame size without the checksum, header to last byte read, for
-// each mode's layout. The decoders get the whole frame, checksum included, and
-// compare these with the bytes before the checksum, so that a frame a byte or
+// The decoders get the whole frame, checksum included, and compare each
+// layout's size with the bytes before the checksum, so that a frame a byte or
 // two short is dropped rather than having its checksum read as data.
 constexpr int ChecksumSize = 2;
-constexpr int LiveMinSize[8] = {35, 28, 40, 40, 30, 16, 13, 16};
-constexpr int StoredMinSize[8] = {32, 23, 34, 34, 27, 15, 11, 13};
+// The mode byte follows the header, the length field and the type byte.
+constexpr int ModeOffset = 5;
 
-template <typename T> QSharedPointer<T> newRecord(const QDateTime &stamp)
+// The layout that `layoutOf` gives for the frame's mode byte, or null when the
+// byte is no mode or the frame is too short for that layout (logged under the
+// name of the decoder).
+const FrameLayout *checkedLayout(const QByteArray &frame, const FrameLayout *(*layoutOf)(int mode),
+                                 const char *decoder)
 {
-    QSharedPointer<T> rec(new T);
-    rec->dateTime = stamp;
-    return rec;
+    if (frame.size() <= ModeOffset)
+        return nullptr;
+    const int mode = uchar(frame.at(ModeOffset));
+    const FrameLayout *layout = layoutOf(mode);
+    if (layout && frame.size() - ChecksumSize < layout->minSize) {
+        qDebug().nospace() << decoder << ": frame of mode " << mode
+                           << " too short: " << frame.size() << " bytes with checksum";
+        return nullptr;
+    }
+    return layout;
 }
 
 } // namespace
@@ -425,205 +302,12 @@ void MyDMM::slotSerialDeviceRead(const uint8_t *data, uint len)
 
 void MyDMM::decodeLiveData(const QByteArray &frame)
 {
-    if (frame.size() < 6)
-        return;
-    const FrameReader r(frame);
-    const int mode = r.u8(5);
-    if (mode > DMMData::dmRES)
-        return;
-    if (frame.size() - ChecksumSize < LiveMinSize[mode]) {
-        qDebug() << "decodeLiveData: frame of mode" << mode << "too short:" << frame.size()
-                 << "bytes with checksum";
-        return;
-    }
-
-    const QDateTime now = decodeTime();
-    QSharedPointer<DMMData> out;
-    switch (DMMData::DataMode(mode)) {
-    case DMMData::dmIR: {
-        auto d = newRecord<DMMDataIR>(now);
-        readIrCommon(r, *d);
-        d->auxWord = r.i16(20);
-        d->testing = r.u8(22) != 0;
-        d->overRange = r.u8(23) == 1;
-        setReading(d->dar, r.f32(24), QString());
-        setReading(d->pi, r.f32(28), QString());
-        applyIndicator(*d, r.u8(32));
-        d->testTime = r.u16(33);
-        out = d;
-        break;
-    }
-    case DMMData::dmTime: {
-        auto d = newRecord<DMMDataTime>(now);
-        readIrCommon(r, *d);
-        d->elapsedTime = r.u16(20);
-        d->auxWord = r.i16(22);
-        d->testing = r.u8(24) != 0;
-        d->overRange = r.u8(25) == 1;
-        d->setTime = r.u16(26);
-        out = d;
-        break;
-    }
-    case DMMData::dmPI:
-    case DMMData::dmDAR: {
-        QSharedPointer<DMMDataPIDAR> d;
-        if (mode == DMMData::dmPI) {
-            auto pi = newRecord<DMMDataPI>(now);
-            setReading(pi->piRatio, r.f32(25), QString());
-            d = pi;
-        } else {
-            auto dar = newRecord<DMMDataDAR>(now);
-            setReading(dar->darRatio, r.f32(25), QString());
-            d = dar;
-        }
-        readIrCommon(r, *d);
-        setReading(d->res2, r.f32(20), getResUnit(r.u8(24)));
-        d->elapsedTime = r.u16(29);
-        d->auxWord = r.i16(31);
-        d->testing = r.u8(33) != 0;
-        d->overRange = r.u8(34) == 1;
-        d->setTime = r.u16(35);
-        d->setTime2 = r.u16(37);
-        d->res2OverRange = r.u8(39) == 1;
-        out = d;
-        break;
-    }
-    case DMMData::dmCOMP: {
-        auto d = newRecord<DMMDataCOMP>(now);
-        readCurrentAndVoltages(r, *d);
-        setInteger(d->compLimit, r.i32(15), getResUnit(r.u8(19)));
-        setReading(d->res, r.f32(20), getResUnit(r.u8(24)));
-        d->compResult = r.u8(25);
-        d->auxWord = r.i16(26);
-        d->testing = r.u8(28) != 0;
-        d->overRange = r.u8(29) == 1;
-        out = d;
-        break;
-    }
-    case DMMData::dmCAP: {
-        auto d = newRecord<DMMDataCAP>(now);
-        setReading(d->cap, r.f32(6), unitMicroFarad());
-        setInteger(d->vset, r.i16(10), unitVolt());
-        d->auxWord = r.i16(12);
-        d->testing = r.u8(14) != 0;
-        applyCapCode(*d, r.u8(15));
-        out = d;
-        break;
-    }
-    case DMMData::dmVOLT: {
-        auto d = newRecord<DMMDataVOLT>(now);
-        readVolt(r, *d, 12);
-        d->auxWord = r.i16(10);
-        // The voltage frame carries no testing flag; a voltage reading is
-        // always treated as a test in progress.
-        d->testing = true;
-        out = d;
-        break;
-    }
-    case DMMData::dmRES: {
-        auto d = newRecord<DMMDataRES>(now);
-        setReading(d->res, r.f32(6), unitOhm());
-        d->overRange = r.u8(10) == 1;
-        d->testing = r.u8(11) == 1;
-        applyResCode(*d, r.u8(12));
-        d->auxWord = r.i16(14);
-        out = d;
-        break;
-    }
-    }
-    emit updateLiveData(out);
+    if (const FrameLayout *layout = checkedLayout(frame, &FrameLayouts::live, "decodeLiveData"))
+        emit updateLiveData(layout->decode(FrameReader(frame), decodeTime()));
 }
 
 void MyDMM::decodeStoreData(const QByteArray &frame)
 {
-    if (frame.size() < 6)
-        return;
-    const FrameReader r(frame);
-    const int mode = r.u8(5);
-    if (mode > DMMData::dmRES)
-        return;
-    if (frame.size() - ChecksumSize < StoredMinSize[mode]) {
-        qDebug() << "decodeStoreData: frame of mode" << mode << "too short:" << frame.size()
-                 << "bytes with checksum";
-        return;
-    }
-
-    const QDateTime now = decodeTime();
-    QSharedPointer<DMMData> out;
-    switch (DMMData::DataMode(mode)) {
-    case DMMData::dmIR: {
-        auto d = newRecord<DMMDataIR>(now);
-        readIrCommon(r, *d);
-        d->overRange = r.u8(20) == 1;
-        setReading(d->dar, r.f32(21), QString());
-        setReading(d->pi, r.f32(25), QString());
-        applyIndicator(*d, r.u8(29));
-        d->testTime = r.u16(30);
-        out = d;
-        break;
-    }
-    case DMMData::dmTime: {
-        auto d = newRecord<DMMDataTime>(now);
-        readIrCommon(r, *d);
-        d->elapsedTime = r.u16(20);
-        d->overRange = r.u8(22) == 1;
-        out = d;
-        break;
-    }
-    case DMMData::dmPI:
-    case DMMData::dmDAR: {
-        QSharedPointer<DMMDataPIDAR> d;
-        if (mode == DMMData::dmPI) {
-            auto pi = newRecord<DMMDataPI>(now);
-            setReading(pi->piRatio, r.f32(26), QString());
-            d = pi;
-        } else {
-            auto dar = newRecord<DMMDataDAR>(now);
-            setReading(dar->darRatio, r.f32(26), QString());
-            d = dar;
-        }
-        readCurrentAndVoltages(r, *d);
-        d->overRange = r.u8(15) == 1;
-        setReading(d->res, r.f32(16), getResUnit(r.u8(20)));
-        setReading(d->res2, r.f32(21), getResUnit(r.u8(25)));
-        d->elapsedTime = r.u16(31);
-        d->res2OverRange = r.u8(33) == 1;
-        out = d;
-        break;
-    }
-    case DMMData::dmCOMP: {
-        auto d = newRecord<DMMDataCOMP>(now);
-        readCurrentAndVoltages(r, *d);
-        setInteger(d->compLimit, r.i32(15), getResUnit(r.u8(19)));
-        setReading(d->res, r.f32(20), getResUnit(r.u8(24)));
-        d->compResult = r.u8(25);
-        d->overRange = r.u8(26) == 1;
-        out = d;
-        break;
-    }
-    case DMMData::dmCAP: {
-        auto d = newRecord<DMMDataCAP>(now);
-        setInteger(d->vset, r.i16(6), unitVolt());
-        setReading(d->cap, r.f32(10), unitMicroFarad());
-        applyCapCode(*d, r.u8(14));
-        out = d;
-        break;
-    }
-    case DMMData::dmVOLT: {
-        auto d = newRecord<DMMDataVOLT>(now);
-        readVolt(r, *d, 10);
-        out = d;
-        break;
-    }
-    case DMMData::dmRES: {
-        auto d = newRecord<DMMDataRES>(now);
-        setReading(d->res, r.f32(6), unitOhm());
-        d->overRange = r.u8(10) == 1;
-        d->testing = r.u8(11) == 1;
-        applyResCode(*d, r.u8(12));
-        out = d;
-        break;
-    }
-    }
-    emit updateStoreData(out);
+    if (const FrameLayout *layout = checkedLayout(frame, &FrameLayouts::stored, "decodeStoreData"))
+        emit updateStoreData(layout->decode(FrameReader(frame), decodeTime()));
 }
