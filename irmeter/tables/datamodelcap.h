@@ -3,7 +3,7 @@
 
 #include "modemodel.h"
 
-// Live capacitance readings.
+// Live capacitance readings; CAP (column 3) is the main reading.
 class DataModelCAP : public ModeModel<DMMDataCAP, DMMData::dmCAP, 3>
 {
     Q_OBJECT

@@ -3,7 +3,8 @@
 
 #include "modemodel.h"
 
-// Live insulation readings compared against a limit, with the verdict.
+// Live insulation readings compared against a limit, with the verdict. RES
+// (column 4) is the main reading.
 class DataModelCOMP : public ModeModel<DMMDataCOMP, DMMData::dmCOMP, 4>
 {
     Q_OBJECT

@@ -3,7 +3,7 @@
 
 #include "modemodel.h"
 
-// Live dielectric-absorption tests; the ratio is the main reading.
+// Live dielectric-absorption tests; the ratio (column 5) is the main reading.
 class DataModelDAR : public ModeModel<DMMDataDAR, DMMData::dmDAR, 5>
 {
     Q_OBJECT

@@ -3,7 +3,7 @@
 
 #include "modemodel.h"
 
-// Live insulation-resistance readings.
+// Live insulation-resistance readings; RES (column 3) is the main reading.
 class DataModelIR : public ModeModel<DMMDataIR, DMMData::dmIR, 3>
 {
     Q_OBJECT

@@ -3,7 +3,7 @@
 
 #include "modemodel.h"
 
-// Live polarization-index tests; the ratio is the main reading.
+// Live polarization-index tests; the ratio (column 5) is the main reading.
 class DataModelPI : public ModeModel<DMMDataPI, DMMData::dmPI, 5>
 {
     Q_OBJECT

@@ -3,7 +3,7 @@
 
 #include "modemodel.h"
 
-// Live low-resistance readings.
+// Live low-resistance readings; RES (column 3) is the main reading.
 class DataModelRES : public ModeModel<DMMDataRES, DMMData::dmRES, 3>
 {
     Q_OBJECT

@@ -3,7 +3,8 @@
 
 #include "modemodel.h"
 
-// Live timed insulation tests: running time and set duration.
+// Live timed insulation tests: running time and set duration. RES (column 3)
+// is the main reading.
 class DataModelTime : public ModeModel<DMMDataTime, DMMData::dmTime, 3>
 {
     Q_OBJECT

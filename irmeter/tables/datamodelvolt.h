@@ -4,6 +4,7 @@
 #include "modemodel.h"
 
 // Live voltage readings; an overload is shown by its text, never by ">".
+// VOLT (column 3) is the main reading.
 class DataModelVOLT : public ModeModel<DMMDataVOLT, DMMData::dmVOLT, 3>
 {
     Q_OBJECT
