@@ -126,6 +126,20 @@ QString DataModel::getCAPViewStr(QSharedPointer<DMMDataCAP> record)
     return record ? record->cap.toString() : QString();
 }
 
+QVariant DataModel::sourceCell(DMMDataIR &r, int column, int lcColumn)
+{
+    switch (column - lcColumn) {
+    case 0:
+        return r.current.toString();
+    case 1:
+        return r.vset.toString();
+    case 2:
+        return r.vout.toString();
+    default:
+        return {};
+    }
+}
+
 QVariant DataModel::piDarCell(DMMDataPIDAR &r, ValueBox &ratio, int column)
 {
     switch (column) {
@@ -141,13 +155,7 @@ QVariant DataModel::piDarCell(DMMDataPIDAR &r, ValueBox &ratio, int column)
         return TimeBox::convertString(r.setTime);
     case 8:
         return TimeBox::convertString(r.setTime2);
-    case 9:
-        return r.current.toString();
-    case 10:
-        return r.vset.toString();
-    case 11:
-        return r.vout.toString();
     default:
-        return {};
+        return sourceCell(r, column, 9);
     }
 }

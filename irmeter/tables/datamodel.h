@@ -18,6 +18,8 @@ class DataModel : public QAbstractTableModel
 public:
     // Role of the untranslated column key in headerData().
     static constexpr int KeyRole = Qt::UserRole + 1;
+    // Column of the record's date and time in every table.
+    static constexpr int DateTimeColumn = 1;
 
     DataModel(QList<Column *> columns, QObject *parent);
 
@@ -62,6 +64,9 @@ protected:
         return flag ? QLatin1Char('>') + box.toString() : box.toString();
     }
 
+    // The three source columns of the insulation tests, LC, V-Set and V-Out,
+    // standing from `lcColumn` on. Null for other columns.
+    static QVariant sourceCell(DMMDataIR &record, int column, int lcColumn);
     // The cells PI and DAR tests share: both resistances with their marks, the
     // ratio, the three times and the source values. Null for other columns.
     static QVariant piDarCell(DMMDataPIDAR &record, ValueBox &ratio, int column);

@@ -1,20 +1,17 @@
 #ifndef DATAMODELCAP_H
 #define DATAMODELCAP_H
 
-#include "datamodel.h"
+#include "modemodel.h"
 
-// Live capacitance readings.
-class DataModelCAP : public DataModel
+// Live capacitance readings; CAP (column 3) is the main reading.
+class DataModelCAP : public ModeModel<DMMDataCAP, DMMData::dmCAP, 3>
 {
     Q_OBJECT
 public:
-    DataModelCAP(QList<Column *> columns, QObject *parent);
+    using ModeModel::ModeModel;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString getMainTitle() const override;
-    QVariant getMainValue(int row) const override;
-
-    static constexpr int MainColumn = 3;
+protected:
+    QVariant modeCell(DMMDataCAP &r, int column) const override;
 };
 
 #endif // DATAMODELCAP_H

@@ -1,20 +1,18 @@
 #ifndef DATAMODELCOMP_H
 #define DATAMODELCOMP_H
 
-#include "datamodel.h"
+#include "modemodel.h"
 
-// Live insulation readings compared against a limit, with the verdict.
-class DataModelCOMP : public DataModel
+// Live insulation readings compared against a limit, with the verdict. RES
+// (column 4) is the main reading.
+class DataModelCOMP : public ModeModel<DMMDataCOMP, DMMData::dmCOMP, 4>
 {
     Q_OBJECT
 public:
-    DataModelCOMP(QList<Column *> columns, QObject *parent);
+    using ModeModel::ModeModel;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString getMainTitle() const override;
-    QVariant getMainValue(int row) const override;
-
-    static constexpr int MainColumn = 4;
+protected:
+    QVariant modeCell(DMMDataCOMP &r, int column) const override;
 
 private:
     static QString compResultText(quint8 result);

@@ -1,20 +1,17 @@
 #ifndef DATAMODELDAR_H
 #define DATAMODELDAR_H
 
-#include "datamodel.h"
+#include "modemodel.h"
 
-// Live dielectric-absorption tests; the ratio is the main reading.
-class DataModelDAR : public DataModel
+// Live dielectric-absorption tests; the ratio (column 5) is the main reading.
+class DataModelDAR : public ModeModel<DMMDataDAR, DMMData::dmDAR, 5>
 {
     Q_OBJECT
 public:
-    DataModelDAR(QList<Column *> columns, QObject *parent);
+    using ModeModel::ModeModel;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString getMainTitle() const override;
-    QVariant getMainValue(int row) const override;
-
-    static constexpr int MainColumn = 5;
+protected:
+    QVariant modeCell(DMMDataDAR &r, int column) const override;
 };
 
 #endif // DATAMODELDAR_H

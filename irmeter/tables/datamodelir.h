@@ -1,20 +1,17 @@
 #ifndef DATAMODELIR_H
 #define DATAMODELIR_H
 
-#include "datamodel.h"
+#include "modemodel.h"
 
-// Live insulation-resistance readings.
-class DataModelIR : public DataModel
+// Live insulation-resistance readings; RES (column 3) is the main reading.
+class DataModelIR : public ModeModel<DMMDataIR, DMMData::dmIR, 3>
 {
     Q_OBJECT
 public:
-    DataModelIR(QList<Column *> columns, QObject *parent);
+    using ModeModel::ModeModel;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString getMainTitle() const override;
-    QVariant getMainValue(int row) const override;
-
-    static constexpr int MainColumn = 3;
+protected:
+    QVariant modeCell(DMMDataIR &r, int column) const override;
 };
 
 #endif // DATAMODELIR_H

@@ -1,20 +1,17 @@
 #ifndef DATAMODELPI_H
 #define DATAMODELPI_H
 
-#include "datamodel.h"
+#include "modemodel.h"
 
-// Live polarization-index tests; the ratio is the main reading.
-class DataModelPI : public DataModel
+// Live polarization-index tests; the ratio (column 5) is the main reading.
+class DataModelPI : public ModeModel<DMMDataPI, DMMData::dmPI, 5>
 {
     Q_OBJECT
 public:
-    DataModelPI(QList<Column *> columns, QObject *parent);
+    using ModeModel::ModeModel;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString getMainTitle() const override;
-    QVariant getMainValue(int row) const override;
-
-    static constexpr int MainColumn = 5;
+protected:
+    QVariant modeCell(DMMDataPI &r, int column) const override;
 };
 
 #endif // DATAMODELPI_H

@@ -1,20 +1,17 @@
 #ifndef DATAMODELRES_H
 #define DATAMODELRES_H
 
-#include "datamodel.h"
+#include "modemodel.h"
 
-// Live low-resistance readings.
-class DataModelRES : public DataModel
+// Live low-resistance readings; RES (column 3) is the main reading.
+class DataModelRES : public ModeModel<DMMDataRES, DMMData::dmRES, 3>
 {
     Q_OBJECT
 public:
-    DataModelRES(QList<Column *> columns, QObject *parent);
+    using ModeModel::ModeModel;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString getMainTitle() const override;
-    QVariant getMainValue(int row) const override;
-
-    static constexpr int MainColumn = 3;
+protected:
+    QVariant modeCell(DMMDataRES &r, int column) const override;
 };
 
 #endif // DATAMODELRES_H

@@ -2,16 +2,14 @@
 #define DATAMODELSTOREDCAP_H
 
 #include "datamodelcap.h"
+#include "storedmodel.h"
 
-// CAP records read from the tester's memory. The tester keeps no date and
-// time for them, so the Date/Time column shows "-".
-class DataModelStoredCAP : public DataModelCAP
+// CAP records read from the tester's memory; only Date/Time shows "-".
+class DataModelStoredCAP : public StoredModel<DataModelCAP>
 {
     Q_OBJECT
 public:
-    DataModelStoredCAP(QList<Column *> columns, QObject *parent);
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    using StoredModel::StoredModel;
 };
 
 #endif // DATAMODELSTOREDCAP_H

@@ -2,16 +2,14 @@
 #define DATAMODELSTOREDCOMP_H
 
 #include "datamodelcomp.h"
+#include "storedmodel.h"
 
-// COMP records read from the tester's memory. The tester keeps no date and
-// time for them, so the Date/Time column shows "-".
-class DataModelStoredCOMP : public DataModelCOMP
+// COMP records read from the tester's memory; only Date/Time shows "-".
+class DataModelStoredCOMP : public StoredModel<DataModelCOMP>
 {
     Q_OBJECT
 public:
-    DataModelStoredCOMP(QList<Column *> columns, QObject *parent);
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    using StoredModel::StoredModel;
 };
 
 #endif // DATAMODELSTOREDCOMP_H

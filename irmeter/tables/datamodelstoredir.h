@@ -2,16 +2,14 @@
 #define DATAMODELSTOREDIR_H
 
 #include "datamodelir.h"
+#include "storedmodel.h"
 
-// IR records read from the tester's memory. The tester keeps no date and
-// time for them, so the Date/Time column shows "-".
-class DataModelStoredIR : public DataModelIR
+// IR records read from the tester's memory; only Date/Time shows "-".
+class DataModelStoredIR : public StoredModel<DataModelIR>
 {
     Q_OBJECT
 public:
-    DataModelStoredIR(QList<Column *> columns, QObject *parent);
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    using StoredModel::StoredModel;
 };
 
 #endif // DATAMODELSTOREDIR_H

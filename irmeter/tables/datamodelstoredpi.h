@@ -2,16 +2,15 @@
 #define DATAMODELSTOREDPI_H
 
 #include "datamodelpi.h"
+#include "storedmodel.h"
 
-// PI records read from the tester's memory. The tester keeps no date and
-// no set times for them, so those columns show "-".
-class DataModelStoredPI : public DataModelPI
+// PI records read from the tester's memory. The tester keeps no date and no
+// set times for them: Date/Time, Time-Set1 (7) and Time-Set2 (8) show "-".
+class DataModelStoredPI : public StoredModel<DataModelPI, 7, 8>
 {
     Q_OBJECT
 public:
-    DataModelStoredPI(QList<Column *> columns, QObject *parent);
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    using StoredModel::StoredModel;
 };
 
 #endif // DATAMODELSTOREDPI_H

@@ -2,16 +2,14 @@
 #define DATAMODELSTOREDRES_H
 
 #include "datamodelres.h"
+#include "storedmodel.h"
 
-// RES records read from the tester's memory. The tester keeps no date and
-// time for them, so the Date/Time column shows "-".
-class DataModelStoredRES : public DataModelRES
+// RES records read from the tester's memory; only Date/Time shows "-".
+class DataModelStoredRES : public StoredModel<DataModelRES>
 {
     Q_OBJECT
 public:
-    DataModelStoredRES(QList<Column *> columns, QObject *parent);
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    using StoredModel::StoredModel;
 };
 
 #endif // DATAMODELSTOREDRES_H

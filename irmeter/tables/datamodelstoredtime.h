@@ -2,16 +2,15 @@
 #define DATAMODELSTOREDTIME_H
 
 #include "datamodeltime.h"
+#include "storedmodel.h"
 
 // Time records read from the tester's memory. The tester keeps no date and
-// no set duration for them, so those columns show "-".
-class DataModelStoredTime : public DataModelTime
+// no set duration for them: Date/Time and Time-Set (5) show "-".
+class DataModelStoredTime : public StoredModel<DataModelTime, 5>
 {
     Q_OBJECT
 public:
-    DataModelStoredTime(QList<Column *> columns, QObject *parent);
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    using StoredModel::StoredModel;
 };
 
 #endif // DATAMODELSTOREDTIME_H

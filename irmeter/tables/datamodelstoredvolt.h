@@ -2,16 +2,14 @@
 #define DATAMODELSTOREDVOLT_H
 
 #include "datamodelvolt.h"
+#include "storedmodel.h"
 
-// VOLT records read from the tester's memory. The tester keeps no date and
-// time for them, so the Date/Time column shows "-".
-class DataModelStoredVOLT : public DataModelVOLT
+// VOLT records read from the tester's memory; only Date/Time shows "-".
+class DataModelStoredVOLT : public StoredModel<DataModelVOLT>
 {
     Q_OBJECT
 public:
-    DataModelStoredVOLT(QList<Column *> columns, QObject *parent);
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    using StoredModel::StoredModel;
 };
 
 #endif // DATAMODELSTOREDVOLT_H

@@ -1,20 +1,18 @@
 #ifndef DATAMODELTIME_H
 #define DATAMODELTIME_H
 
-#include "datamodel.h"
+#include "modemodel.h"
 
-// Live timed insulation tests: running time and set duration.
-class DataModelTime : public DataModel
+// Live timed insulation tests: running time and set duration. RES (column 3)
+// is the main reading.
+class DataModelTime : public ModeModel<DMMDataTime, DMMData::dmTime, 3>
 {
     Q_OBJECT
 public:
-    DataModelTime(QList<Column *> columns, QObject *parent);
+    using ModeModel::ModeModel;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString getMainTitle() const override;
-    QVariant getMainValue(int row) const override;
-
-    static constexpr int MainColumn = 3;
+protected:
+    QVariant modeCell(DMMDataTime &r, int column) const override;
 };
 
 #endif // DATAMODELTIME_H

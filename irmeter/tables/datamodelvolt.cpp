@@ -1,31 +1,13 @@
 #include "datamodelvolt.h"
 
-DataModelVOLT::DataModelVOLT(QList<Column *> columns, QObject *parent) : DataModel(columns, parent)
-{}
-
-QVariant DataModelVOLT::data(const QModelIndex &index, int role) const
+QVariant DataModelVOLT::modeCell(DMMDataVOLT &r, int column) const
 {
-    if (role == Qt::DisplayRole) {
-        if (DMMDataVOLT *r = recordAs<DMMDataVOLT>(index, DMMData::dmVOLT)) {
-            switch (index.column()) {
-            case 3:
-                return r->volt.toString();
-            case 4:
-                return r->coupling;
-            default:
-                break;
-            }
-        }
+    switch (column) {
+    case 3:
+        return r.volt.toString();
+    case 4:
+        return r.coupling;
+    default:
+        return {};
     }
-    return DataModel::data(index, role);
-}
-
-QString DataModelVOLT::getMainTitle() const
-{
-    return columnTitle(MainColumn);
-}
-
-QVariant DataModelVOLT::getMainValue(int row) const
-{
-    return mainValue(row, MainColumn);
 }

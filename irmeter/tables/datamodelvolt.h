@@ -1,20 +1,18 @@
 #ifndef DATAMODELVOLT_H
 #define DATAMODELVOLT_H
 
-#include "datamodel.h"
+#include "modemodel.h"
 
 // Live voltage readings; an overload is shown by its text, never by ">".
-class DataModelVOLT : public DataModel
+// VOLT (column 3) is the main reading.
+class DataModelVOLT : public ModeModel<DMMDataVOLT, DMMData::dmVOLT, 3>
 {
     Q_OBJECT
 public:
-    DataModelVOLT(QList<Column *> columns, QObject *parent);
+    using ModeModel::ModeModel;
 
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString getMainTitle() const override;
-    QVariant getMainValue(int row) const override;
-
-    static constexpr int MainColumn = 3;
+protected:
+    QVariant modeCell(DMMDataVOLT &r, int column) const override;
 };
 
 #endif // DATAMODELVOLT_H

@@ -19,77 +19,68 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 namespace {
 
 const char *const Context = "TemplateWindow";
 
-// Header source texts per mode, in DMMData::DataMode order.
-const char *const IrKeys[] = {
-    QT_TRANSLATE_NOOP("TemplateWindow", "No."),   QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "Mode"),  QT_TRANSLATE_NOOP("TemplateWindow", "RES"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "LC"),    QT_TRANSLATE_NOOP("TemplateWindow", "V-Set"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "V-Out"), QT_TRANSLATE_NOOP("TemplateWindow", "DAR"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "PI"),    QT_TRANSLATE_NOOP("TemplateWindow", "Time")};
-const char *const TimeKeys[] = {
-    QT_TRANSLATE_NOOP("TemplateWindow", "No."),  QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "Mode"), QT_TRANSLATE_NOOP("TemplateWindow", "RES"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "Time"), QT_TRANSLATE_NOOP("TemplateWindow", "Time-Set"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "LC"),   QT_TRANSLATE_NOOP("TemplateWindow", "V-Set"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "V-Out")};
-const char *const PiKeys[] = {QT_TRANSLATE_NOOP("TemplateWindow", "No."),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "Mode"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "RES1"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "RES2"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "PI"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "Time"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "Time-Set1"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "Time-Set2"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "LC"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "V-Set"),
-                              QT_TRANSLATE_NOOP("TemplateWindow", "V-Out")};
-const char *const DarKeys[] = {QT_TRANSLATE_NOOP("TemplateWindow", "No."),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "Mode"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "RES1"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "RES2"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "DAR"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "Time"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "Time-Set1"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "Time-Set2"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "LC"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "V-Set"),
-                               QT_TRANSLATE_NOOP("TemplateWindow", "V-Out")};
-const char *const CompKeys[] = {
-    QT_TRANSLATE_NOOP("TemplateWindow", "No."),  QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "Mode"), QT_TRANSLATE_NOOP("TemplateWindow", "RES-COMP"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "RES"),  QT_TRANSLATE_NOOP("TemplateWindow", "Result"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "LC"),   QT_TRANSLATE_NOOP("TemplateWindow", "V-Set"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "V-Out")};
-const char *const CapKeys[] = {
-    QT_TRANSLATE_NOOP("TemplateWindow", "No."), QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "Mode"), QT_TRANSLATE_NOOP("TemplateWindow", "CAP"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "V-Set")};
-const char *const VoltKeys[] = {QT_TRANSLATE_NOOP("TemplateWindow", "No."),
-                                QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time"),
-                                QT_TRANSLATE_NOOP("TemplateWindow", "Mode"),
-                                QT_TRANSLATE_NOOP("TemplateWindow", "VOLT"), "AC/DC"};
-const char *const ResKeys[] = {
-    QT_TRANSLATE_NOOP("TemplateWindow", "No."), QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time"),
-    QT_TRANSLATE_NOOP("TemplateWindow", "Mode"), QT_TRANSLATE_NOOP("TemplateWindow", "RES")};
-
+// Header source texts, each marked once for the translation tools.
+const char *const No = QT_TRANSLATE_NOOP("TemplateWindow", "No.");
+const char *const DateTime = QT_TRANSLATE_NOOP("TemplateWindow", "Date/Time");
+const char *const ModeKey = QT_TRANSLATE_NOOP("TemplateWindow", "Mode");
+const char *const Res = QT_TRANSLATE_NOOP("TemplateWindow", "RES");
+const char *const Res1 = QT_TRANSLATE_NOOP("TemplateWindow", "RES1");
+const char *const Res2 = QT_TRANSLATE_NOOP("TemplateWindow", "RES2");
+const char *const ResComp = QT_TRANSLATE_NOOP("TemplateWindow", "RES-COMP");
+const char *const Result = QT_TRANSLATE_NOOP("TemplateWindow", "Result");
+const char *const Lc = QT_TRANSLATE_NOOP("TemplateWindow", "LC");
+const char *const VSet = QT_TRANSLATE_NOOP("TemplateWindow", "V-Set");
+const char *const VOut = QT_TRANSLATE_NOOP("TemplateWindow", "V-Out");
+const char *const Dar = QT_TRANSLATE_NOOP("TemplateWindow", "DAR");
+const char *const Pi = QT_TRANSLATE_NOOP("TemplateWindow", "PI");
+const char *const Time = QT_TRANSLATE_NOOP("TemplateWindow", "Time");
+const char *const TimeSet = QT_TRANSLATE_NOOP("TemplateWindow", "Time-Set");
+const char *const TimeSet1 = QT_TRANSLATE_NOOP("TemplateWindow", "Time-Set1");
+const char *const TimeSet2 = QT_TRANSLATE_NOOP("TemplateWindow", "Time-Set2");
+const char *const Cap = QT_TRANSLATE_NOOP("TemplateWindow", "CAP");
+const char *const Volt = QT_TRANSLATE_NOOP("TemplateWindow", "VOLT");
 // The coupling column is keyed "AC/DC" but its header is translated from
 // "ACDC", so the untranslated header reads "ACDC".
 const char *const CouplingKey = "AC/DC";
 const char *const CouplingTitle = QT_TRANSLATE_NOOP("TemplateWindow", "ACDC");
 
-template <std::size_t N> QStringList toList(const char *const (&keys)[N])
+using ModelFactory = DataModel *(*)(QList<Column *> columns, QObject *parent);
+
+template <typename Model> DataModel *create(QList<Column *> columns, QObject *parent)
 {
-    QStringList list;
-    for (const char *key : keys)
-        list << QString::fromUtf8(key);
-    return list;
+    return new Model(columns, parent);
 }
+
+// What each mode's tables are made of: the header keys that follow the
+// shared No., Date/Time and Mode columns, and the live and the stored model.
+struct ModeTables
+{
+    std::vector<const char *> keys;
+    ModelFactory live;
+    ModelFactory stored;
+};
+
+// In DMMData::DataMode order, dmIR first.
+const ModeTables Modes[ModelSet::ModeCount] = {
+    {{Res, Lc, VSet, VOut, Dar, Pi, Time}, create<DataModelIR>, create<DataModelStoredIR>},
+    {{Res, Time, TimeSet, Lc, VSet, VOut}, create<DataModelTime>, create<DataModelStoredTime>},
+    {{Res1, Res2, Pi, Time, TimeSet1, TimeSet2, Lc, VSet, VOut},
+     create<DataModelPI>,
+     create<DataModelStoredPI>},
+    {{Res1, Res2, Dar, Time, TimeSet1, TimeSet2, Lc, VSet, VOut},
+     create<DataModelDAR>,
+     create<DataModelStoredDAR>},
+    {{ResComp, Res, Result, Lc, VSet, VOut}, create<DataModelCOMP>, create<DataModelStoredCOMP>},
+    {{Cap, VSet}, create<DataModelCAP>, create<DataModelStoredCAP>},
+    {{Volt, CouplingKey}, create<DataModelVOLT>, create<DataModelStoredVOLT>},
+    {{Res}, create<DataModelRES>, create<DataModelStoredRES>},
+};
 
 QString titleFor(const QString &key)
 {
@@ -107,26 +98,14 @@ bool isMode(int mode)
 
 QStringList ModelSet::columnKeys(int mode)
 {
-    switch (mode) {
-    case DMMData::dmIR:
-        return toList(IrKeys);
-    case DMMData::dmTime:
-        return toList(TimeKeys);
-    case DMMData::dmPI:
-        return toList(PiKeys);
-    case DMMData::dmDAR:
-        return toList(DarKeys);
-    case DMMData::dmCOMP:
-        return toList(CompKeys);
-    case DMMData::dmCAP:
-        return toList(CapKeys);
-    case DMMData::dmVOLT:
-        return toList(VoltKeys);
-    case DMMData::dmRES:
-        return toList(ResKeys);
-    default:
+    if (!isMode(mode))
         return QStringList();
-    }
+    QStringList keys;
+    for (const char *key : {No, DateTime, ModeKey})
+        keys << QString::fromUtf8(key);
+    for (const char *key : Modes[mode].keys)
+        keys << QString::fromUtf8(key);
+    return keys;
 }
 
 ModelSet::ModelSet(QObject *parent) : QObject(parent)
@@ -137,24 +116,9 @@ ModelSet::ModelSet(QObject *parent) : QObject(parent)
         for (const QString &key : keys)
             list << new Column{titleFor(key), key};
         m_columns << list;
+        m_live << Modes[mode].live(list, this);
+        m_stored << Modes[mode].stored(list, this);
     }
-
-    m_live << new DataModelIR(m_columns[DMMData::dmIR], this)
-           << new DataModelTime(m_columns[DMMData::dmTime], this)
-           << new DataModelPI(m_columns[DMMData::dmPI], this)
-           << new DataModelDAR(m_columns[DMMData::dmDAR], this)
-           << new DataModelCOMP(m_columns[DMMData::dmCOMP], this)
-           << new DataModelCAP(m_columns[DMMData::dmCAP], this)
-           << new DataModelVOLT(m_columns[DMMData::dmVOLT], this)
-           << new DataModelRES(m_columns[DMMData::dmRES], this);
-    m_stored << new DataModelStoredIR(m_columns[DMMData::dmIR], this)
-             << new DataModelStoredTime(m_columns[DMMData::dmTime], this)
-             << new DataModelStoredPI(m_columns[DMMData::dmPI], this)
-             << new DataModelStoredDAR(m_columns[DMMData::dmDAR], this)
-             << new DataModelStoredCOMP(m_columns[DMMData::dmCOMP], this)
-             << new DataModelStoredCAP(m_columns[DMMData::dmCAP], this)
-             << new DataModelStoredVOLT(m_columns[DMMData::dmVOLT], this)
-             << new DataModelStoredRES(m_columns[DMMData::dmRES], this);
 }
 
 ModelSet::~ModelSet()

@@ -202,6 +202,8 @@ private slots:
     void getDataCopiesInOrder();
     void panelTexts();
     void recordOfOtherModeShowsCommonColumnsOnly();
+    void storedDiffersFromLiveOnlyInDashColumns_data();
+    void storedDiffersFromLiveOnlyInDashColumns();
 
 private:
     ModelSet m_set;
@@ -647,6 +649,54 @@ void TestDataModels::recordOfOtherModeShowsCommonColumnsOnly()
     DataModel *ir = set.liveModel(DMMData::dmIR);
     ir->addData(odd);
     QCOMPARE(ir->data(ir->index(0, 2)), QVariant(QString()));
+}
+
+void TestDataModels::storedDiffersFromLiveOnlyInDashColumns_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("dashes");
+    QTest::newRow("IR") << int(DMMData::dmIR) << QList<int>{1};
+    QTest::newRow("Time") << int(DMMData::dmTime) << QList<int>{1, 5};
+    QTest::newRow("PI") << int(DMMData::dmPI) << QList<int>{1, 7, 8};
+    QTest::newRow("DAR") << int(DMMData::dmDAR) << QList<int>{1, 7, 8};
+    QTest::newRow("COMP") << int(DMMData::dmCOMP) << QList<int>{1};
+    QTest::newRow("CAP") << int(DMMData::dmCAP) << QList<int>{1};
+    QTest::newRow("VOLT") << int(DMMData::dmVOLT) << QList<int>{1};
+    QTest::newRow("RES") << int(DMMData::dmRES) << QList<int>{1};
+}
+
+void TestDataModels::storedDiffersFromLiveOnlyInDashColumns()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<int>, dashes);
+
+    // Every column and role of a stored table answers as the live table of
+    // its mode, except the display text of the columns the tester keeps
+    // nothing for; a null row stays empty in both, dashes included.
+    ModelSet set;
+    DataModel *live = set.liveModel(mode);
+    DataModel *stored = set.storedModel(mode);
+    for (DataModel *model : {live, stored}) {
+        model->addData(recordOfMode(mode));
+        model->addData(RecordPtr());
+    }
+    const int roles[] = {Qt::DisplayRole, Qt::TextAlignmentRole, Qt::EditRole, Qt::ToolTipRole};
+    for (int row = 0; row < 3; ++row) {
+        for (int c = -1; c <= live->columnCount(); ++c) {
+            for (int role : roles) {
+                const QVariant shown = stored->data(stored->index(row, c), role);
+                const bool dash = row == 0 && role == Qt::DisplayRole && dashes.contains(c);
+                const QVariant expected =
+                    dash ? QVariant(QStringLiteral("-")) : live->data(live->index(row, c), role);
+                QVERIFY2(shown == expected,
+                         qPrintable(QStringLiteral("row %1 column %2 role %3: %4, expected %5")
+                                        .arg(row)
+                                        .arg(c)
+                                        .arg(role)
+                                        .arg(shown.toString(), expected.toString())));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDataModels)
