@@ -364,8 +364,9 @@ void TestAcquisition::liveReadingReachesPanelTableAndPlot()
     makeWindow();
     start();
     feedLive(irFields(123.0f));
-    QVERIFY2(child<QLabel>("lcdMain")->text().contains("123"),
-             qPrintable(child<QLabel>("lcdMain")->text()));
+    // The panel shows the newest reading at the next frame.
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("123"),
+                              qPrintable(child<QLabel>("lcdMain")->text()), WaitMs);
     QCOMPARE(liveRows(), 1);
     QCOMPARE(child<QTableView>("tv1")->model(), m_window->models()->liveModel(DMMData::dmIR));
     QCOMPARE(points(), 1);
@@ -380,7 +381,7 @@ void TestAcquisition::pauseKeepsPanelOnly()
     child<QAction>("actionPause")->trigger();
     QVERIFY(child<QAction>("actionPause")->isChecked());
     feedLive(irFields(77.0f));
-    QVERIFY(child<QLabel>("lcdMain")->text().contains("77"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("77"), WaitMs);
     QCOMPARE(liveRows(), 1);
     QCOMPARE(points(), 1);
     // Stored readings are not paused.
@@ -401,7 +402,7 @@ void TestAcquisition::samplePointsLimit()
     for (int i = 0; i < 12; ++i)
         feedLive(irFields(float(i + 1)));
     QCOMPARE(liveRows(), 10);
-    QVERIFY(child<QLabel>("lcdMain")->text().contains("12"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("12"), WaitMs);
 
     m_answers = {QMessageBox::Yes};
     child<QAction>("actionClear")->trigger();
@@ -554,7 +555,7 @@ void TestAcquisition::storedReadingBringsStoredPage()
 
     // Live readings keep reaching the panel but are not recorded.
     feedLive(irFields(55.0f));
-    QVERIFY(child<QLabel>("lcdMain")->text().contains("55"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("55"), WaitMs);
     QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(QModelIndex()), 1);
     QCOMPARE(points(), 1);
 }
