@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -100,6 +101,8 @@ private slots:
     void clear_data();
     void clear();
     void exportCancelled();
+    void exportCancelledWhileWriting_data();
+    void exportCancelledWhileWriting();
     void exportPausesLinkWhileWriting();
     void exportWritesVisibleTable_data();
     void exportWritesVisibleTable();
@@ -665,6 +668,55 @@ void TestAcquisition::exportCancelled()
     QVERIFY(!m_dmm->controller()->pause());
     feedLive(irFields(2.0f));
     QCOMPARE(liveRows(), 2);
+}
+
+void TestAcquisition::exportCancelledWhileWriting_data()
+{
+    QTest::addColumn<bool>("previousFile");
+    QTest::newRow("new file") << false;
+    QTest::newRow("file of that name already there") << true;
+}
+
+void TestAcquisition::exportCancelledWhileWriting()
+{
+    QFETCH(bool, previousFile);
+    makeWindow();
+    start();
+    feedLive(irFields(1.0f));
+    feedLive(irFields(2.0f));
+    QDir dir(m_dir->path());
+    const QStringList before = dir.entryList(QDir::Files);
+    m_saveName = dir.filePath("kept.csv");
+    const QByteArray previous("earlier export\n");
+    if (previousFile) {
+        QFile f(m_saveName);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(previous), qint64(previous.size()));
+    }
+    // The user cancels the progress dialog as soon as it is up.
+    int progressDialogs = 0;
+    DialogHooks::setProgressHook([&](QProgressDialog *dialog) {
+        ++progressDialogs;
+        dialog->cancel();
+    });
+    child<QAction>("actionExport")->trigger();
+    QCOMPARE(progressDialogs, 1);
+    // Nothing is said, and nothing is left behind: no new file, no partial
+    // file, and an earlier file of that name untouched.
+    QVERIFY(m_messages.isEmpty());
+    QStringList expected = before;
+    if (previousFile)
+        expected << "kept.csv";
+    expected.sort();
+    QStringList after = dir.entryList(QDir::Files | QDir::Hidden);
+    after.sort();
+    QCOMPARE(after, expected);
+    if (previousFile) {
+        QFile f(m_saveName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
+    }
+    QVERIFY(!m_dmm->controller()->pause());
 }
 
 void TestAcquisition::exportPausesLinkWhileWriting()
