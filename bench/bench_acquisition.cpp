@@ -221,7 +221,8 @@ void BM_LiveSoak(benchmark::State &state)
             return;
         }
 
-        // Event-loop stalls: gaps between the ticks of a 1 ms timer.
+        // Event-loop stalls: gaps between the ticks of a 5 ms timer (a finer one
+        // would cost the GUI thread more than the window does).
         qint64 longestGapNs = 0;
         QElapsedTimer gapClock;
         gapClock.start();
@@ -231,7 +232,7 @@ void BM_LiveSoak(benchmark::State &state)
             longestGapNs = std::max(longestGapNs, gapClock.nsecsElapsed());
             gapClock.restart();
         });
-        ticker.start(1);
+        ticker.start(5);
         QTimer clicker;
         QObject::connect(&clicker, &QTimer::timeout, &options, &OptionsProbe::click);
         clicker.start(5000);

@@ -185,6 +185,7 @@ private:
     QElapsedTimer m_sinceFrame;
     QSharedPointer<DMMData> m_panelPending; // newest live reading not yet shown
     bool m_replotPending = false;
+    bool m_plotViewPending = false; // axes to follow the points added
     bool m_paintPending = false; // an update request held back
 
     // Settings.

@@ -136,7 +136,10 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
 
     if (data->mode == DMMData::dmVOLT || !m_recordAtTesttime || data->testing) {
         updateLiveDataToTableView(data);
-        updateDataToPlot(data);
+        // The axes follow the new points once per frame.
+        addDataToPlot(data, ui->plot1->graph(0));
+        m_plotViewPending = true;
+        scheduleFrame();
     }
 }
 

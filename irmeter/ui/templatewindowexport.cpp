@@ -87,8 +87,16 @@ TemplateWindow::ExportOutcome TemplateWindow::exportVisibleTable(const QString &
     QEventLoop loop;
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     QTimer tick;
-    connect(&tick, &QTimer::timeout, &progress, [&] { progress.setValue(job->rowsWritten()); });
+    connect(&tick, &QTimer::timeout, &progress, [&] {
+        if (progress.wasCanceled())
+            job->cancel();
+        else
+            progress.setValue(job->rowsWritten());
+    });
     tick.start(50);
+    // Cancelled before the writing starts: nothing is written.
+    if (progress.wasCanceled())
+        job->cancel();
     worker->start();
     if (!worker->isFinished())
         loop.exec();

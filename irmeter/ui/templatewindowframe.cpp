@@ -45,11 +45,18 @@ void TemplateWindow::flushFrame()
             fitNumberColumn(ui->tvStored, m_currentStoredModel->rowCount());
         ui->tvStored->scrollToBottom();
     }
+    if (m_plotViewPending) {
+        m_plotViewPending = false;
+        updatePlot1();
+    }
     if (m_replotPending) {
         m_replotPending = false;
         // Draws the plot's buffers and marks the widget for the paint below.
         ui->plot1->replot(QCustomPlot::rpQueuedRefresh);
     }
+
+    // Everything asked for so far is done.
+    m_frameTimer.stop();
 
     // One paint of everything that changed since the last frame.
     m_paintPending = false;

@@ -693,11 +693,13 @@ void TestAcquisition::exportCancelledWhileWriting()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write(previous), qint64(previous.size()));
     }
-    // The user cancels the progress dialog as soon as it is up.
+    // The user presses Cancel on the progress dialog as soon as it is up.
     int progressDialogs = 0;
     DialogHooks::setProgressHook([&](QProgressDialog *dialog) {
         ++progressDialogs;
-        dialog->cancel();
+        auto *cancel = dialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
     });
     child<QAction>("actionExport")->trigger();
     QCOMPARE(progressDialogs, 1);
