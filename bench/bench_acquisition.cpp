@@ -388,8 +388,8 @@ int main(int argc, char **argv)
     int count = int(args.size());
     // A named platform wins; else the X server of DISPLAY, else offscreen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM",
-                qEnvironmentVariableIsEmpty("DISPLAY") ? QByteArray("offscreen") : QByteArray("xcb"));
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? QByteArray("offscreen")
+                                                                          : QByteArray("xcb"));
     QApplication app(count, args.data());
     // options.ini stays out of the caller's directory.
     QTemporaryDir dir;

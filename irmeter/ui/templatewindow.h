@@ -186,7 +186,7 @@ private:
     QSharedPointer<DMMData> m_panelPending; // newest live reading not yet shown
     bool m_replotPending = false;
     bool m_plotViewPending = false; // axes to follow the points added
-    bool m_paintPending = false; // an update request held back
+    bool m_paintPending = false;    // an update request held back
 
     // Settings.
     QString m_language = QStringLiteral("0");

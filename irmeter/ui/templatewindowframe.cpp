@@ -87,7 +87,8 @@ void TemplateWindow::fitNumberColumn(QTableView *view, int rows)
     const int digits = std::max(7, int(QString::number(rows).size()));
     const int margin =
         2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
-    const int width = QFontMetrics(view->font()).horizontalAdvance(QString(digits, QLatin1Char('0'))) + margin;
+    const int width =
+        QFontMetrics(view->font()).horizontalAdvance(QString(digits, QLatin1Char('0'))) + margin;
     if (view->columnWidth(0) < width)
         view->setColumnWidth(0, width);
 }
