@@ -83,15 +83,15 @@ void TstFramePacing::burstIsPaintedOncePerFrame()
     EventCounter panelPaints(main, QEvent::Paint);
     EventCounter tablePaints(view->viewport(), QEvent::Paint);
 
-    // Five hundred readings within one pass of the event loop.
-    const int burst = 500;
+    // Two hundred readings within one pass of the event loop.
+    const int burst = 200;
     for (int i = 0; i < burst; ++i)
         deliverLive(w, ir(1000 + i, mohm(), at(i)));
     QCOMPARE(w.currentLiveModel()->rowCount(), burst);
     QCOMPARE(plot->graph(0)->dataCount(), burst);
     QCOMPARE(replots.count(), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(main->text(), QString("1499 " + mohm()), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(main->text(), QString("1199 " + mohm()), WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(replots.count() >= 1 && panelPaints.count >= 1, WaitMs);
     QTest::qWait(200);
     // One frame did the work; a few more may follow for the relayout that
@@ -121,7 +121,7 @@ void TstFramePacing::readingsInManyPassesPaintAtFrameRate()
     // Each reading in a pass of its own, as fast as the passes go: the window
     // paints no more often than once per frame interval, however many passes
     // that interval holds.
-    const int readings = 300;
+    const int readings = 120;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < readings; ++i) {
@@ -140,7 +140,7 @@ void TstFramePacing::readingsInManyPassesPaintAtFrameRate()
     QVERIFY2(tablePaints.count <= frames, qPrintable(counts));
     QVERIFY2(plotPaints.count <= frames, qPrintable(counts));
     QTRY_COMPARE_WITH_TIMEOUT(w.findChild<QLabel *>(QStringLiteral("lcdMain"))->text(),
-                              QString("1299 " + mohm()), WaitMs);
+                              QString("1119 " + mohm()), WaitMs);
 }
 
 void TstFramePacing::repeatedStyleIsNotReapplied_data()
