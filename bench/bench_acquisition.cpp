@@ -34,6 +34,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -269,8 +270,14 @@ void BM_LiveSoak(benchmark::State &state)
             feederCpuNs = qint64(clockSeconds(CLOCK_THREAD_CPUTIME_ID) * 1e9);
         });
 
-        while (Clock::now() - started < std::chrono::duration<double>(g_durationSeconds))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // An event loop that sleeps while there is nothing to do, as the
+        // application's does; a processEvents() loop would spin and charge
+        // its spinning to the GUI thread.
+        {
+            QEventLoop loop;
+            QTimer::singleShot(int(g_durationSeconds * 1000.0), &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         feeding = false;
         feeder.join();
         const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
@@ -285,7 +292,7 @@ void BM_LiveSoak(benchmark::State &state)
         QElapsedTimer drain;
         drain.start();
         while (received < framesSent && drain.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ticker.stop();
         qApp->removeEventFilter(&options);
 
