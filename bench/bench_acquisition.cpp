@@ -1,10 +1,22 @@
-// The whole application offscreen, fed through the virtual cable.
+// The whole application, fed through the virtual cable. It runs on the
+// platform named by QT_QPA_PLATFORM; without one it uses the X server of
+// DISPLAY when there is one (xvfb-run -a bench_acquisition) and offscreen
+// otherwise.
 //
 //   BM_LiveSoak            one full 64-byte report per millisecond (the cable's
-//                          ceiling) for --duration=SECONDS (default 60): frames
-//                          sent against records received, CPU time per second,
-//                          the longest stall of the event loop and the delay
-//                          from report to panel (median and worst).
+//                          ceiling) for --duration=SECONDS (default 60, 600 for
+//                          a soak), through a 64-report ring that drops the
+//                          newest report when full, as the kernel's hidraw
+//                          queue does. Figures: frames sent, received, lost
+//                          and dropped by the ring, the ring's highest fill
+//                          (how far the reader fell behind), CPU of the GUI
+//                          thread, of the feeder and of the rest (the reader)
+//                          per second, paints per second of the panel, the
+//                          table and the plot, the longest stall of the event
+//                          loop, the click-to-dialog latency of Options (one
+//                          click every 5 s), and the delay from a report's
+//                          arrival to the first paint of the panel that shows
+//                          its reading, as median and worst per 100k rows.
 //   BM_RecordReading/N     GUI-thread cost of one recorded live reading, event
 //                          loop pass included, with N rows already in the Live
 //                          table.
@@ -19,19 +31,27 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -40,13 +60,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double g_durationSeconds = 60.0;
+constexpr int RingReports = 64;
+constexpr int RowsPerBucket = 100000;
 
-double cpuSeconds()
+double processCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double clockSeconds(clockid_t id)
+{
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 MeterFrameEncoder::Fields liveIr(int seq)
@@ -64,11 +93,80 @@ MeterFrameEncoder::Fields liveIr(int seq)
     return f;
 }
 
+// Counts the paints of a widget and calls back on each.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(std::function<void()> onPaint = {}) : m_onPaint(std::move(onPaint)) {}
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (m_onPaint)
+                m_onPaint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
+// Opens Options as a click would, and measures until the dialog first paints;
+// the dialog is then dismissed.
+class OptionsProbe : public QObject
+{
+public:
+    explicit OptionsProbe(QAction *action) : m_action(action) {}
+    std::vector<double> latenciesMs;
+
+    void click()
+    {
+        if (m_waiting)
+            return;
+        m_waiting = true;
+        m_clicked.start();
+        // Posted like the input event of a click: it waits its turn in the queue.
+        QMetaObject::invokeMethod(m_action, "trigger", Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_waiting && event->type() == QEvent::Paint) {
+            if (auto *dialog = qobject_cast<QDialog *>(watched)) {
+                m_waiting = false;
+                latenciesMs.push_back(m_clicked.nsecsElapsed() / 1e6);
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAction *m_action;
+    QElapsedTimer m_clicked;
+    bool m_waiting = false;
+};
+
+double percentileMs(std::vector<qint64> v, double q)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return double(v[std::min(v.size() - 1, size_t(q * double(v.size())))]) / 1e6;
+}
+
 void BM_LiveSoak(benchmark::State &state)
 {
     for (auto _ : state) {
         auto cable = VirtualMeterCable::plugIn(QStringLiteral("SOAK"));
+        cable->setInputRingCapacity(RingReports);
         TemplateWindow window(nullptr, Qt::WindowFlags());
+        window.resize(1280, 800);
         window.show();
         QCoreApplication::processEvents();
         auto *dmm = window.findChild<MyDMM *>();
@@ -83,25 +181,49 @@ void BM_LiveSoak(benchmark::State &state)
             stream += MeterFrameEncoder::liveFrame(liveIr(i));
         std::vector<std::atomic<qint64>> sentAt(size_t(frames) + 1);
 
-        std::vector<qint64> delays;
-        delays.reserve(size_t(frames));
+        // Readings handled but not yet painted, then their delays by 100k rows.
+        std::vector<qint64> unpainted;
+        std::vector<std::vector<qint64>> delays;
         int received = 0;
         int outOfOrder = 0;
         QObject::connect(dmm, &MyDMM::updateLiveData, &window, [&](QSharedPointer<DMMData> data) {
             // Runs after the window's own handler.
-            const qint64 now = Clock::now().time_since_epoch().count();
             const auto *ir = static_cast<const DMMDataIR *>(data.data());
             if (ir->testTime != quint16(received))
                 ++outOfOrder;
-            const qint64 sent = sentAt[size_t(received)].load();
-            if (sent > 0)
-                delays.push_back(now - sent);
+            unpainted.push_back(sentAt[size_t(received)].load());
             ++received;
         });
+        PaintWatch panelPaints([&] {
+            const qint64 now = Clock::now().time_since_epoch().count();
+            const int first = received - int(unpainted.size());
+            for (size_t i = 0; i < unpainted.size(); ++i) {
+                if (unpainted[i] <= 0)
+                    continue;
+                const size_t bucket = size_t(first + int(i)) / RowsPerBucket;
+                if (delays.size() <= bucket)
+                    delays.resize(bucket + 1);
+                delays[bucket].push_back(now - unpainted[i]);
+            }
+            unpainted.clear();
+        });
+        window.findChild<QLabel *>(QStringLiteral("lcdMain"))->installEventFilter(&panelPaints);
+        PaintWatch tablePaints;
+        window.findChild<QTableView *>(QStringLiteral("tv1"))
+            ->viewport()
+            ->installEventFilter(&tablePaints);
+        PaintWatch plotPaints;
+        window.findChild<QWidget *>(QStringLiteral("plot1"))->installEventFilter(&plotPaints);
+        OptionsProbe options(window.findChild<QAction *>(QStringLiteral("actionOptions")));
+        qApp->installEventFilter(&options);
 
-        window.openDevice(QString::fromUtf8(cable->path()));
+        if (!window.openDevice(QString::fromUtf8(cable->path()))) {
+            state.SkipWithError("cannot open the cable");
+            return;
+        }
 
-        // Event-loop stalls: gaps between the ticks of a 1 ms timer.
+        // Event-loop stalls: gaps between the ticks of a 5 ms timer (a finer one
+        // would cost the GUI thread more than the window does).
         qint64 longestGapNs = 0;
         QElapsedTimer gapClock;
         gapClock.start();
@@ -111,11 +233,18 @@ void BM_LiveSoak(benchmark::State &state)
             longestGapNs = std::max(longestGapNs, gapClock.nsecsElapsed());
             gapClock.restart();
         });
-        ticker.start(1);
+        ticker.start(5);
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, &options, &OptionsProbe::click);
+        clicker.start(5000);
 
         std::atomic<bool> feeding{true};
         std::atomic<int> framesSent{0};
-        const double cpuBefore = cpuSeconds();
+        std::atomic<qint64> feederCpuNs{0};
+        clockid_t guiClock{};
+        pthread_getcpuclockid(pthread_self(), &guiClock);
+        const double cpuBefore = processCpuSeconds();
+        const double guiBefore = clockSeconds(guiClock);
         const auto started = Clock::now();
         std::thread feeder([&] {
             qint64 offset = 0;
@@ -138,34 +267,71 @@ void BM_LiveSoak(benchmark::State &state)
                 cable->sendSerial(stream.mid(int(offset - n), n));
                 framesSent = frameIndex;
             }
+            feederCpuNs = qint64(clockSeconds(CLOCK_THREAD_CPUTIME_ID) * 1e9);
         });
 
-        while (Clock::now() - started < std::chrono::duration<double>(g_durationSeconds))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // An event loop that sleeps while there is nothing to do, as the
+        // application's does; a processEvents() loop would spin and charge
+        // its spinning to the GUI thread.
+        {
+            QEventLoop loop;
+            QTimer::singleShot(int(g_durationSeconds * 1000.0), &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         feeding = false;
         feeder.join();
         const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-        const double cpu = cpuSeconds() - cpuBefore;
+        const double cpu = processCpuSeconds() - cpuBefore;
+        const double gui = clockSeconds(guiClock) - guiBefore;
+        const double feederCpu = double(feederCpuNs.load()) / 1e9;
+        clicker.stop();
+        const int panel = panelPaints.paints;
+        const int table = tablePaints.paints;
+        const int plot = plotPaints.paints;
         // Let the last reports through.
         QElapsedTimer drain;
         drain.start();
         while (received < framesSent && drain.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ticker.stop();
+        qApp->removeEventFilter(&options);
 
-        std::sort(delays.begin(), delays.end());
-        const double medianMs = delays.empty() ? 0.0 : delays[delays.size() / 2] / 1e6;
-        const double worstMs = delays.empty() ? 0.0 : delays.back() / 1e6;
+        std::vector<qint64> all;
+        for (const auto &bucket : delays)
+            all.insert(all.end(), bucket.begin(), bucket.end());
+        std::vector<qint64> optionNs;
+        for (double ms : options.latenciesMs)
+            optionNs.push_back(qint64(ms * 1e6));
 
         state.counters["frames_sent"] = framesSent.load();
         state.counters["records_received"] = received;
         state.counters["lost"] = framesSent.load() - received;
+        state.counters["ring_dropped"] = double(cable->droppedInputReports());
+        state.counters["ring_max_fill"] = cable->maxInputRingFill();
         state.counters["out_of_order"] = outOfOrder;
         state.counters["live_rows"] = window.currentLiveModel()->rowCount(QModelIndex());
-        state.counters["cpu_s_per_s"] = cpu / elapsed;
+        state.counters["cpu_gui"] = gui / elapsed;
+        state.counters["cpu_feeder"] = feederCpu / elapsed;
+        state.counters["cpu_rest"] = (cpu - gui - feederCpu) / elapsed;
+        state.counters["paints_panel"] = panel / elapsed;
+        state.counters["paints_table"] = table / elapsed;
+        state.counters["paints_plot"] = plot / elapsed;
         state.counters["longest_stall_ms"] = longestGapNs / 1e6;
-        state.counters["delay_median_ms"] = medianMs;
-        state.counters["delay_worst_ms"] = worstMs;
+        state.counters["delay_median_ms"] = percentileMs(all, 0.5);
+        state.counters["delay_worst_ms"] = percentileMs(all, 1.0);
+        state.counters["options_worst_ms"] = percentileMs(optionNs, 1.0);
+
+        std::printf("Soak on \"%s\": %.0f s, %d readings painted\n",
+                    qPrintable(QGuiApplication::platformName()), elapsed, int(all.size()));
+        for (size_t b = 0; b < delays.size(); ++b)
+            std::printf("  rows %7zu..%7zu: delay median %7.1f ms, p99 %7.1f ms, worst %7.1f ms\n",
+                        b * RowsPerBucket, (b + 1) * RowsPerBucket - 1,
+                        percentileMs(delays[b], 0.5), percentileMs(delays[b], 0.99),
+                        percentileMs(delays[b], 1.0));
+        std::printf("  Options click to dialog: %zu clicks, median %.1f ms, worst %.1f ms\n",
+                    options.latenciesMs.size(), percentileMs(optionNs, 0.5),
+                    percentileMs(optionNs, 1.0));
+        std::fflush(stdout);
 
         window.close();
         cable->unplug();
@@ -227,8 +393,10 @@ int main(int argc, char **argv)
             args.push_back(argv[i]);
     }
     int count = int(args.size());
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    // A named platform wins; else the X server of DISPLAY, else offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? QByteArray("offscreen")
+                                                                          : QByteArray("xcb"));
     QApplication app(count, args.data());
     // options.ini stays out of the caller's directory.
     QTemporaryDir dir;

@@ -86,16 +86,26 @@ struct ShownTable
 enum class Step { AppendOnly, AppendAndScroll, AppendScrollAndEvents };
 
 // Each iteration appends one record to a table that already holds
-// state.range(0) rows, as the window does for a recorded reading.
+// state.range(0) distinct rows, as the window does for a recorded reading.
+// A small table is brought back to its size (outside the timing) before it
+// has doubled, so the "1k" figure stays a figure for about 1k rows.
 void appendToShownTable(benchmark::State &state, Step step)
 {
     const int prefill = int(state.range(0));
     static const auto pool = recordPool(4096);
+    const size_t heapBefore = heapInUse();
+    const auto records = recordPool(prefill);
     ShownTable table;
-    for (int i = 0; i < prefill; ++i)
-        table.model->addData(pool[i % pool.size()]);
-    table.view.scrollToBottom();
-    QCoreApplication::processEvents();
+    auto refill = [&] {
+        table.model->clear();
+        for (const auto &r : records)
+            table.model->addData(r);
+        table.view.scrollToBottom();
+        QCoreApplication::processEvents();
+    };
+    refill();
+    // Records, the model's list and the view's per-row state, per row.
+    state.counters["heap_bytes_per_row"] = double(heapInUse() - heapBefore) / prefill;
 
     size_t i = 0;
     for (auto _ : state) {
@@ -104,6 +114,11 @@ void appendToShownTable(benchmark::State &state, Step step)
             table.view.scrollToBottom();
         if (step == Step::AppendScrollAndEvents)
             QCoreApplication::processEvents();
+        if (prefill < 100000 && table.model->rowCount() >= prefill + prefill / 2 + 1) {
+            state.PauseTiming();
+            refill();
+            state.ResumeTiming();
+        }
     }
     state.counters["rows_at_end"] = table.model->rowCount();
 }
@@ -136,11 +151,10 @@ BENCHMARK(BM_AppendScrollEvents)
 // Exports a table of one million IR rows to CSV.
 void BM_ExportCsv(benchmark::State &state)
 {
-    static const auto pool = recordPool(4096);
     ModelSet set;
     DataModel *model = set.liveModel(DMMData::dmIR);
-    for (int i = 0; i < state.range(0); ++i)
-        model->addData(pool[i % pool.size()]);
+    for (const auto &r : recordPool(int(state.range(0))))
+        model->addData(r);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("big.csv"));
     for (auto _ : state) {

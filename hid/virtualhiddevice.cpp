@@ -99,6 +99,12 @@ qint64 VirtualHidDevice::droppedInputReports() const
     return m_dropped;
 }
 
+int VirtualHidDevice::maxInputRingFill() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_maxFill;
+}
+
 QList<QByteArray> VirtualHidDevice::writtenReports() const
 {
     QMutexLocker lock(&m_mutex);
@@ -191,6 +197,7 @@ void VirtualHidDevice::admitArrivedLocked(Clock::time_point now)
             m_input.push_back(std::move(m_scheduled.front().bytes));
         m_scheduled.pop_front();
     }
+    m_maxFill = std::max(m_maxFill, int(m_input.size()));
 }
 
 int VirtualHidDevice::handleRead(unsigned char *data, size_t length, int milliseconds)

@@ -60,6 +60,9 @@ public:
     int inputRingCapacity() const;
     // Reports dropped because the ring was full when they arrived.
     qint64 droppedInputReports() const;
+    // Most arrived, unread reports the ring has held at once: how far the
+    // reader has fallen behind at worst.
+    int maxInputRingFill() const;
 
     // Output side: everything written and every feature report, in order.
     QList<QByteArray> writtenReports() const;
@@ -108,6 +111,7 @@ private:
     std::deque<QByteArray> m_input;        // arrived, unread
     int m_ringCapacity = 0;
     qint64 m_dropped = 0;
+    int m_maxFill = 0;
     qint64 m_delivered = 0;
     qint64 m_failedReads = 0;
     int m_pendingErrors = 0;

@@ -1,5 +1,7 @@
 #include "utils.h"
 
+#include "csvexportjob.h"
+
 #include <QAbstractTableModel>
 #include <QDebug>
 #include <QFile>
@@ -21,21 +23,9 @@ bool Utils::exportToCSV(QAbstractTableModel *model, const QString &fileName)
     }
 
     QTextStream out(&file);
-    QString line;
-    for (int c = 0; c < model->columnCount(); ++c)
-        line += QStringLiteral("%1,").arg(
-            model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-    line.chop(1);
-    out << line << '\n';
-
-    for (int r = 0; r < model->rowCount(); ++r) {
-        line.clear();
-        for (int c = 0; c < model->columnCount(); ++c)
-            line += QStringLiteral("%1,").arg(
-                model->data(model->index(r, c), Qt::DisplayRole).toString());
-        line.chop(1);
-        out << line << '\n';
-    }
+    out << CsvExportJob::headerLine(*model) << '\n';
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << CsvExportJob::rowLine(*model, r) << '\n';
 
     out.flush();
     bool ok = out.status() == QTextStream::Ok;

@@ -20,6 +20,12 @@ DialogHooks::ItemFn &itemHook()
     static DialogHooks::ItemFn fn;
     return fn;
 }
+DialogHooks::ProgressFn &progressHook()
+{
+    static DialogHooks::ProgressFn fn;
+    return fn;
+}
+
 DialogHooks::OpenUrlFn &openUrlHook()
 {
     static DialogHooks::OpenUrlFn fn;
@@ -63,6 +69,17 @@ bool DialogHooks::openUrl(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+void DialogHooks::progressStarted(QProgressDialog *dialog)
+{
+    if (progressHook())
+        progressHook()(dialog);
+}
+
+void DialogHooks::setProgressHook(ProgressFn fn)
+{
+    progressHook() = std::move(fn);
+}
+
 void DialogHooks::setMessageHook(MessageFn fn)
 {
     messageHook() = std::move(fn);
@@ -86,4 +103,5 @@ void DialogHooks::resetAll()
     saveFileNameHook() = nullptr;
     itemHook() = nullptr;
     openUrlHook() = nullptr;
+    progressHook() = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QProgressDialog;
 class QWidget;
 
 // Every modal question the window asks (message boxes, file and item
@@ -27,6 +28,9 @@ public:
         std::function<QString(QWidget *parent, const QString &title, const QString &label,
                               const QStringList &items, int current, bool editable, bool *ok)>;
     using OpenUrlFn = std::function<bool(const QUrl &url)>;
+    // Sees a progress dialog once it is set up, before the work it follows
+    // starts; a test may cancel it there.
+    using ProgressFn = std::function<void(QProgressDialog *dialog)>;
 
     // `defaultButton` is the button Enter presses in the framework's box.
     static QMessageBox::StandardButton
@@ -39,12 +43,14 @@ public:
                            const QStringList &items, int current, bool editable, bool *ok);
     // Opens a file or location with the desktop's associated application.
     static bool openUrl(const QUrl &url);
+    static void progressStarted(QProgressDialog *dialog);
 
     // Replace a hook; an empty function restores the framework's dialog.
     static void setMessageHook(MessageFn fn);
     static void setSaveFileNameHook(SaveFileNameFn fn);
     static void setItemHook(ItemFn fn);
     static void setOpenUrlHook(OpenUrlFn fn);
+    static void setProgressHook(ProgressFn fn);
     static void resetAll();
 };
 

@@ -21,6 +21,8 @@ TemplateWindow::TemplateWindow(QWidget *parent, Qt::WindowFlags flags)
 {
     initResources();
     ui->setupUi(this);
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, &TemplateWindow::flushFrame);
     initObject();
     initWidget();
     initConnection();
@@ -103,6 +105,7 @@ void TemplateWindow::changeLiveDataMode(DMMData::DataMode mode, bool force)
     ui->tv1->setColumnWidth(0, 50);
     ui->tv1->setColumnWidth(1, 160);
     ui->tv1->setColumnWidth(2, 50);
+    fitNumberColumn(ui->tv1, model->rowCount());
     changePlotMode(mode, model);
 }
 
@@ -117,6 +120,7 @@ void TemplateWindow::changeStoredDataMode(DMMData::DataMode mode, bool force)
     ui->tvStored->setColumnWidth(0, 50);
     ui->tvStored->setColumnWidth(1, 160);
     ui->tvStored->setColumnWidth(2, 50);
+    fitNumberColumn(ui->tvStored, model->rowCount());
     changePlotMode(mode, model);
 }
 

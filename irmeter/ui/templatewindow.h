@@ -4,9 +4,11 @@
 #include "dmmdata.h"
 #include "plotvaluerange.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "qcustomplotinclude.h"
@@ -28,6 +30,17 @@ class Ui_TemplateWindow;
 //   templatewindowacquisition.cpp  the meter link: Start/Stop, recording, close
 //   templatewindowsettings.cpp the settings file and the options dialog
 //   templatewindowexport.cpp   Clear and Export of the visible table
+//   templatewindowframe.cpp    the frame clock: paints at most once per frame
+//
+// Everything runs on the GUI thread, except the CSV writing of Export, which
+// runs on a worker thread over a snapshot of the table's records.
+//
+// Readings can arrive much faster than a screen refreshes. The window
+// therefore paints at most once per frame interval (FrameIntervalMs): the
+// panel shows the newest live reading of the frame, the plot is replotted and
+// the tables are scrolled once per frame, and the window's update requests
+// are held back until the frame is due. Records reach the models and the
+// plot's data at once.
 class TemplateWindow : public QWidget
 {
     Q_OBJECT
@@ -37,6 +50,8 @@ public:
 
     // Number of newest points the key axis shows once there are more.
     static constexpr double ViewPoints = 100.0;
+    // Shortest time between two paints of the window (about 60 per second).
+    static constexpr int FrameIntervalMs = 16;
 
     // Measurement panel: shows one live record; records of no known mode
     // leave the panel unchanged.
@@ -79,7 +94,12 @@ public:
     bool recordAtTesttime() const { return m_recordAtTesttime; }
     int sampleTimerId() const { return m_sampleTimerId; }
 
+    // Does at once what waits for the next frame (panel, replot, scrolling,
+    // paint).
+    void flushFrame();
+
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -120,8 +140,19 @@ private:
     void stopSampleTimer();
     // The model of the page of tabWgTV in view.
     DataModel *visibleModel() const;
-    // Brings the view to its last row once the current event-loop pass ends.
+    enum class ExportOutcome { Written, Failed, Cancelled };
+    // Writes the visible table to `fileName` on a worker thread behind a
+    // progress dialog with a Cancel button; the window stays responsive.
+    [[nodiscard]] ExportOutcome exportVisibleTable(const QString &fileName);
+    // Brings the view to its last row at the next frame.
     void scheduleScroll(QTableView *view);
+    // Asks for a frame: at once when the last one is a frame interval ago,
+    // else when the interval is over.
+    void scheduleFrame();
+    // Replots the trend plot at the next frame.
+    void scheduleReplot();
+    // Widens the "No." column so that row numbers of `rows` digits show whole.
+    void fitNumberColumn(QTableView *view, int rows);
     // Clears the plot and refills it from `model`, named after `mode`.
     void changePlotMode(DMMData::DataMode mode, DataModel *model);
     void removeTracer();
@@ -148,6 +179,14 @@ private:
     bool m_linkLossReported = false;
     bool m_liveScrollPending = false;
     bool m_storedScrollPending = false;
+
+    // Frame clock.
+    QTimer m_frameTimer;
+    QElapsedTimer m_sinceFrame;
+    QSharedPointer<DMMData> m_panelPending; // newest live reading not yet shown
+    bool m_replotPending = false;
+    bool m_plotViewPending = false; // axes to follow the points added
+    bool m_paintPending = false;    // an update request held back
 
     // Settings.
     QString m_language = QStringLiteral("0");

@@ -113,7 +113,9 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
     if (!data)
         return;
     m_lastLiveRecord = data;
-    updateDataToDisplay(data);
+    // The panel shows the newest reading of each frame.
+    m_panelPending = data;
+    scheduleFrame();
 
     if (m_paused)
         return;
@@ -134,7 +136,10 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
 
     if (data->mode == DMMData::dmVOLT || !m_recordAtTesttime || data->testing) {
         updateLiveDataToTableView(data);
-        updateDataToPlot(data);
+        // The axes follow the new points once per frame.
+        addDataToPlot(data, ui->plot1->graph(0));
+        m_plotViewPending = true;
+        scheduleFrame();
     }
 }
 
@@ -179,25 +184,13 @@ void TemplateWindow::btnStoredModeClicked(bool checked)
 
 void TemplateWindow::scheduleScroll(QTableView *view)
 {
-    // Scrolling to the last row lays the view out; with readings arriving
-    // faster than the screen refreshes that is done once per event-loop pass,
-    // after the rows of that pass are in.
-    if (view == ui->tv1) {
-        if (m_liveScrollPending)
-            return;
+    // Scrolling to the last row lays the view out; it is done once per frame,
+    // after the rows of that frame are in.
+    if (view == ui->tv1)
         m_liveScrollPending = true;
-    } else {
-        if (m_storedScrollPending)
-            return;
+    else
         m_storedScrollPending = true;
-    }
-    QTimer::singleShot(0, this, [this, view] {
-        if (view == ui->tv1)
-            m_liveScrollPending = false;
-        else
-            m_storedScrollPending = false;
-        view->scrollToBottom();
-    });
+    scheduleFrame();
 }
 
 void TemplateWindow::timerEvent(QTimerEvent *event)

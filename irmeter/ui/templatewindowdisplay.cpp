@@ -14,6 +14,13 @@ QString greater(bool flag)
     return flag ? QStringLiteral(">") : kBlank;
 }
 
+// Restyling a widget re-polishes it; only a change of style is applied.
+void setStyleSheetIfChanged(QWidget *widget, const QString &styleSheet)
+{
+    if (widget->styleSheet() != styleSheet)
+        widget->setStyleSheet(styleSheet);
+}
+
 } // namespace
 
 double TemplateWindow::getUnitMul(const QString &unit)
@@ -164,12 +171,12 @@ void TemplateWindow::updateDataToDisplay(QSharedPointer<DMMData> data)
     ui->lcdRight11->setText(p.right11);
     ui->lcdRight2->setText(p.right2);
     ui->lcdRight21->setText(p.right21);
-    ui->lcdRight21->setStyleSheet(p.right21Style);
+    setStyleSheetIfChanged(ui->lcdRight21, p.right21Style);
     ui->lcdRight3->setText(p.right3);
     ui->lcdRight31->setText(p.right31);
     ui->lcdTimeSet1->setText(p.timeSet1);
     ui->lcdTimeSet11->setText(p.timeSet11);
     ui->lcdTimeSet2->setText(p.timeSet2);
     ui->lcdTimeSet21->setText(p.timeSet21);
-    ui->lcdTesting->setStyleSheet(p.testingStyle);
+    setStyleSheetIfChanged(ui->lcdTesting, p.testingStyle);
 }

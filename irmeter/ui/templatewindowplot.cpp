@@ -85,6 +85,9 @@ void TemplateWindow::initPlot()
     connect(plot, &QCustomPlot::mouseMove, this, &TemplateWindow::plot1MouseMove);
     connect(plot, &QCustomPlot::mouseDoubleClick, this, &TemplateWindow::plot1MouseDoubleClick);
     plot->installEventFilter(this);
+    // A replot marks the widget for the window's next paint instead of
+    // painting at once.
+    plot->setPlottingHint(QCP::phImmediateRefresh, false);
 }
 
 double TemplateWindow::plotValue(const DMMData &record)
@@ -175,9 +178,8 @@ void TemplateWindow::updatePlot1()
         plot->xAxis->rescale(false);
     }
 
-    // Many points can arrive within one pass of the event loop; they share
-    // one repaint.
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    // Many points can arrive within one frame; they share one replot.
+    scheduleReplot();
 }
 
 void TemplateWindow::resetPlot()

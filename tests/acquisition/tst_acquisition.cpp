@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -100,6 +101,8 @@ private slots:
     void clear_data();
     void clear();
     void exportCancelled();
+    void exportCancelledWhileWriting_data();
+    void exportCancelledWhileWriting();
     void exportPausesLinkWhileWriting();
     void exportWritesVisibleTable_data();
     void exportWritesVisibleTable();
@@ -364,8 +367,9 @@ void TestAcquisition::liveReadingReachesPanelTableAndPlot()
     makeWindow();
     start();
     feedLive(irFields(123.0f));
-    QVERIFY2(child<QLabel>("lcdMain")->text().contains("123"),
-             qPrintable(child<QLabel>("lcdMain")->text()));
+    // The panel shows the newest reading at the next frame.
+    QTRY_VERIFY2_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("123"),
+                              qPrintable(child<QLabel>("lcdMain")->text()), WaitMs);
     QCOMPARE(liveRows(), 1);
     QCOMPARE(child<QTableView>("tv1")->model(), m_window->models()->liveModel(DMMData::dmIR));
     QCOMPARE(points(), 1);
@@ -380,7 +384,7 @@ void TestAcquisition::pauseKeepsPanelOnly()
     child<QAction>("actionPause")->trigger();
     QVERIFY(child<QAction>("actionPause")->isChecked());
     feedLive(irFields(77.0f));
-    QVERIFY(child<QLabel>("lcdMain")->text().contains("77"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("77"), WaitMs);
     QCOMPARE(liveRows(), 1);
     QCOMPARE(points(), 1);
     // Stored readings are not paused.
@@ -401,7 +405,7 @@ void TestAcquisition::samplePointsLimit()
     for (int i = 0; i < 12; ++i)
         feedLive(irFields(float(i + 1)));
     QCOMPARE(liveRows(), 10);
-    QVERIFY(child<QLabel>("lcdMain")->text().contains("12"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("12"), WaitMs);
 
     m_answers = {QMessageBox::Yes};
     child<QAction>("actionClear")->trigger();
@@ -554,7 +558,7 @@ void TestAcquisition::storedReadingBringsStoredPage()
 
     // Live readings keep reaching the panel but are not recorded.
     feedLive(irFields(55.0f));
-    QVERIFY(child<QLabel>("lcdMain")->text().contains("55"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("55"), WaitMs);
     QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(QModelIndex()), 1);
     QCOMPARE(points(), 1);
 }
@@ -664,6 +668,57 @@ void TestAcquisition::exportCancelled()
     QVERIFY(!m_dmm->controller()->pause());
     feedLive(irFields(2.0f));
     QCOMPARE(liveRows(), 2);
+}
+
+void TestAcquisition::exportCancelledWhileWriting_data()
+{
+    QTest::addColumn<bool>("previousFile");
+    QTest::newRow("new file") << false;
+    QTest::newRow("file of that name already there") << true;
+}
+
+void TestAcquisition::exportCancelledWhileWriting()
+{
+    QFETCH(bool, previousFile);
+    makeWindow();
+    start();
+    feedLive(irFields(1.0f));
+    feedLive(irFields(2.0f));
+    QDir dir(m_dir->path());
+    const QStringList before = dir.entryList(QDir::Files);
+    m_saveName = dir.filePath("kept.csv");
+    const QByteArray previous("earlier export\n");
+    if (previousFile) {
+        QFile f(m_saveName);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(previous), qint64(previous.size()));
+    }
+    // The user presses Cancel on the progress dialog as soon as it is up.
+    int progressDialogs = 0;
+    DialogHooks::setProgressHook([&](QProgressDialog *dialog) {
+        ++progressDialogs;
+        auto *cancel = dialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        cancel->click();
+    });
+    child<QAction>("actionExport")->trigger();
+    QCOMPARE(progressDialogs, 1);
+    // Nothing is said, and nothing is left behind: no new file, no partial
+    // file, and an earlier file of that name untouched.
+    QVERIFY(m_messages.isEmpty());
+    QStringList expected = before;
+    if (previousFile)
+        expected << "kept.csv";
+    expected.sort();
+    QStringList after = dir.entryList(QDir::Files | QDir::Hidden);
+    after.sort();
+    QCOMPARE(after, expected);
+    if (previousFile) {
+        QFile f(m_saveName);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), previous);
+    }
+    QVERIFY(!m_dmm->controller()->pause());
 }
 
 void TestAcquisition::exportPausesLinkWhileWriting()

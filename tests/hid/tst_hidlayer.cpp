@@ -231,6 +231,7 @@ private slots:
             QCOMPARE(readOne(h, 1000), bytes({1, i}));
         QCOMPARE(readOne(h, 0), QByteArray());
         QCOMPARE(d->droppedInputReports(), qint64(6));
+        QCOMPARE(d->maxInputRingFill(), 4);
         HidLayer::close(h);
     }
 
