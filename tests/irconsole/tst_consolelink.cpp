@@ -202,8 +202,8 @@ void TstConsoleLink::frameAssembly()
     for (const QList<QVariant> &args : decoded)
         got << args.at(0).toString();
     QCOMPARE(got, frames);
-    QVERIFY(form.frameHex.isEmpty());
-    QVERIFY(!form.frameOpen);
+    QVERIFY(form.Assembler.frameHex().isEmpty());
+    QVERIFY(!form.Assembler.isFrameOpen());
 }
 
 void TstConsoleLink::frameThroughTheCable()
@@ -291,7 +291,7 @@ void TstConsoleLink::watchdogDropsSilentLink()
     QVERIFY(form.isConnected());
 
     cable->sendEmptyReports(TFrmTest::kSilentReportLimit);
-    QTRY_COMPARE_WITH_TIMEOUT(form.silentReports, TFrmTest::kSilentReportLimit, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.Assembler.silentReports(), TFrmTest::kSilentReportLimit, kWait);
     // 1899 empty reports are tolerated, however many checks pass.
     QTest::qWait(1000);
     QVERIFY(form.isConnected());
@@ -303,7 +303,7 @@ void TstConsoleLink::watchdogDropsSilentLink()
              QStringLiteral(
                  "USB interface cable is securely connected, please check if the meter is ready."));
     QVERIFY(!form.isConnected());
-    QCOMPARE(form.silentReports, 0);
+    QCOMPARE(form.Assembler.silentReports(), 0);
     QCOMPARE(form.Panel2->text(), QStringLiteral("CONNECT"));
     QCOMPARE(form.Panel2->fontColor(), QColor(Qt::yellow));
     QVERIFY(!form.currentDevice()->isReading());

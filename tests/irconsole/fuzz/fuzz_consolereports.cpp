@@ -68,12 +68,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Each input starts from a fresh link and display and an empty table.
-    form->frameHex.clear();
-    form->frameOpen = false;
-    form->silentReports = 0;
+    form->Assembler.reset();
     form->readingValue.clear();
     form->readingUnit.clear();
-    form->functionText = QStringLiteral("IR:500V 20G") + QChar(0x03A9);
+    form->functionText = ConsoleFrameDecoder::initialFunction();
     form->Panel4->setState(LcdState());
     form->Record->recorder()->resetCounter();
     if (!form->Record->table()->isEmpty()) {
@@ -93,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Repaints and other posted work, as the event loop would run them.
     QCoreApplication::processEvents();
 
-    if (form->frameOpen || !form->frameHex.isEmpty())
+    if (form->Assembler.isFrameOpen() || !form->Assembler.frameHex().isEmpty())
         __builtin_trap(); // the closing empty report must end every burst
     return 0;
 }

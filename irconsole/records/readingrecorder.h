@@ -1,21 +1,14 @@
 #ifndef READINGRECORDER_H
 #define READINGRECORDER_H
 
+#include "consolereading.h"
+
 #include <QObject>
 #include <QString>
 #include <QTime>
 #include <functional>
 
 class ReadingTable;
-
-// The reading the display shows at the moment, as the recorder stores it.
-struct ConsoleReading
-{
-    QString value;
-    QString unit;
-    QString function;
-    QString remark;
-};
 
 // Decides which readings go into the table: the record limit, the sampling
 // interval counted down by a one-second timer, and the suppression of a

@@ -1,13 +1,6 @@
-// Decoding of one display frame into the emulated display and the reading.
+#include "consoleframedecoder.h"
 
-#include "tfrmtest.h"
-
-#include "lcdpanel.h"
 #include "segmenttables.h"
-
-#include <QDebug>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
 
@@ -66,76 +59,59 @@ const BitRow kBarRows[] = {
 
 } // namespace
 
-void TFrmTest::lightLink(LcdState &state) const
+QString ConsoleFrameDecoder::initialFunction()
+{
+    return QStringLiteral("IR:500V 20G") + kOhm;
+}
+
+ConsoleReading ConsoleFrameDecoder::startReading(const QString &previousFunction)
+{
+    // The reading is built afresh from each frame: value and unit are what
+    // this frame puts on the display, never left over from an earlier one.
+    return {QString(), QString(), previousFunction, QStringLiteral("Continuous")};
+}
+
+ConsoleFrameDecoder::FrameCheck ConsoleFrameDecoder::check(const QString &frame)
+{
+    if (frame.mid(40, 2) != QLatin1String("0D") || frame.mid(42, 2) != QLatin1String("0A"))
+        return FrameCheck::NoLineEnd;
+    for (int i = 0; i < 40; ++i) {
+        if (!isHexDigit(frame.at(i)))
+            return FrameCheck::NotHexadecimal;
+    }
+    return FrameCheck::Valid;
+}
+
+void ConsoleFrameDecoder::lightLink(LcdState &state)
 {
     state.setLit(QStringLiteral("CONok"), true);
     state.setLit(QStringLiteral("CONokN"), false);
     state.setLit(QStringLiteral("rsUSB"), true);
 }
 
-void TFrmTest::darken(LcdState &state) const
+void ConsoleFrameDecoder::darken(LcdState &state)
 {
     for (const QString &name : LcdState::dispInitNames())
         state.setLit(name, false);
 }
 
-void TFrmTest::DispInit(int)
+ConsoleDecodedFrame ConsoleFrameDecoder::decode(const QString &frame, const LcdState &previous,
+                                                const QString &previousFunction) const
 {
-    LcdState state = Panel4->state();
-    darken(state);
-    Panel4->setState(state);
-}
-
-void TFrmTest::holdFrame()
-{
-    // Hold the frame without blocking the window: it repaints and answers
-    // clicks meanwhile, and the reader thread waits until we return.
-    m_holding = true;
-    QEventLoop loop;
-    QTimer::singleShot(m_frameHoldMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    m_holding = false;
-}
-
-void TFrmTest::ShowDataTrv(const QString &frame)
-{
-    const int sequence = ++m_frameSeq;
-    emit frameDecoded(frame);
-
-    // The reading is built afresh from each frame: value and unit are what
-    // this frame puts on the display, never left over from an earlier one.
-    readingValue.clear();
-    readingUnit.clear();
-    m_negative = false;
-    m_dcMarked = false;
-    m_acMarked = false;
-    remarkText = QStringLiteral("Continuous");
-
-    LcdState shown = Panel4->state();
-    lightLink(shown);
-    Panel4->setState(shown);
-
-    if (frame.mid(40, 2) != QLatin1String("0D") || frame.mid(42, 2) != QLatin1String("0A"))
-        return;
-    for (int i = 0; i < 40; ++i) {
-        if (!isHexDigit(frame.at(i))) {
-            qWarning() << "ShowDataTrv: frame holds a character that is not hexadecimal:" << frame;
-            return;
-        }
-    }
-
-    if (m_frameHoldMs > 0) {
-        holdFrame();
-        if (sequence != m_frameSeq)
-            return; // a newer frame arrived meanwhile and has been shown
-    }
-
-    // Build the next display state off-screen and show it in one update, so
-    // the darkened display between two frames is never painted.
-    LcdState next = Panel4->state();
+    ConsoleDecodedFrame decoded;
+    ConsoleReading &r = decoded.reading;
+    r = startReading(previousFunction);
+    LcdState &next = decoded.state;
+    next = previous;
     lightLink(next);
+    if (check(frame) != FrameCheck::Valid)
+        return decoded;
+
     darken(next);
     next.setLit(QStringLiteral("KD"), true);
+    bool negative = false;
+    bool dcMarked = false;
+    bool acMarked = false;
 
     int n[41] = {};
     for (int i = 0; i < 40; ++i)
@@ -156,20 +132,20 @@ void TFrmTest::ShowDataTrv(const QString &frame)
     if (bit(8, 0)) {
         for (const char *name : {"labdc", "Shape1", "Shape2", "Shape3", "Shape4"})
             next.setLit(QLatin1String(name), true);
-        m_dcMarked = true;
-        functionText = QStringLiteral("DCV  600V");
+        dcMarked = true;
+        r.function = QStringLiteral("DCV  600V");
         next.setLit(QStringLiteral("KD"), false);
     }
     if (bit(8, 1)) {
         next.setLit(QStringLiteral("labt"), true);
         next.setLit(QStringLiteral("labac"), true);
-        m_acMarked = true;
-        functionText = QStringLiteral("ACV  600V");
+        acMarked = true;
+        r.function = QStringLiteral("ACV  600V");
         next.setLit(QStringLiteral("KD"), false);
     }
     if (bit(8, 2)) {
         next.setLit(QStringLiteral("LabelF"), true);
-        m_negative = true;
+        negative = true;
     }
     lightIf(bit(8, 3), "labmo");
     lightIf(bit(9, 3), "Labgo");
@@ -190,7 +166,7 @@ void TFrmTest::ShowDataTrv(const QString &frame)
     for (int b = 0; b < 4; ++b) {
         if (bit(29, b)) {
             next.setLit(QLatin1String(unitControls[b]), true);
-            readingUnit = units[b];
+            r.unit = units[b];
         }
     }
 
@@ -201,7 +177,7 @@ void TFrmTest::ShowDataTrv(const QString &frame)
 
     if (bit(19, 0)) {
         next.setLit(QStringLiteral("power"), true);
-        remarkText = QStringLiteral("Timed");
+        r.remark = QStringLiteral("Timed");
     }
     lightIf(bit(19, 1), "labs1");
     lightIf(bit(19, 2), "labs2");
@@ -210,7 +186,7 @@ void TFrmTest::ShowDataTrv(const QString &frame)
     lightIf(bit(38, 0), "IMmike");
     if (bit(38, 2)) {
         next.setLit(QStringLiteral("labp1"), true);
-        remarkText = QStringLiteral("PI");
+        r.remark = QStringLiteral("PI");
     }
     lightIf(bit(38, 3), "stor1");
 
@@ -234,7 +210,7 @@ void TFrmTest::ShowDataTrv(const QString &frame)
             // The digit keeps what it showed; its point went dark with the
             // rest of the display.
             if (next.isLit(label))
-                readingValue += readingText(next.caption(label));
+                r.value += readingText(next.caption(label));
             continue;
         }
         if (g.isBlank()) {
@@ -243,9 +219,9 @@ void TFrmTest::ShowDataTrv(const QString &frame)
         }
         next.setLit(label, true);
         next.setCaption(label, QString(g.glyph));
-        readingValue += readingText(QString(g.glyph));
+        r.value += readingText(QString(g.glyph));
         if (g.point) {
-            readingValue += decimalSeparator;
+            r.value += m_decimalSeparator;
             next.setLit(QLatin1String(place.indicator), true);
         }
     }
@@ -265,37 +241,35 @@ void TFrmTest::ShowDataTrv(const QString &frame)
         if (place.indicator2)
             next.setLit(QLatin1String(place.indicator2), g.point);
         if (g.point && label == QLatin1String("Label7"))
-            remarkText = QStringLiteral("COMP:NG");
+            r.remark = QStringLiteral("COMP:NG");
         if (g.point && label == QLatin1String("Label10"))
-            remarkText = QStringLiteral("COMP:GOOD");
+            r.remark = QStringLiteral("COMP:GOOD");
     }
 
-    if (!m_dcMarked && !m_acMarked) {
+    if (!dcMarked && !acMarked) {
         auto shows = [&next](const char *label, const char *glyph) {
             return next.isLit(QLatin1String(label)) &&
                    next.caption(QLatin1String(label)) == QLatin1String(glyph);
         };
         const bool label3Hidden = !next.isLit(QStringLiteral("Label3"));
         if (shows("Label7", "5") && label3Hidden)
-            functionText = QStringLiteral("IR:500V 20G") + kOhm;
+            r.function = QStringLiteral("IR:500V 20G") + kOhm;
         if (shows("Label3", "1") && shows("Label7", "0"))
-            functionText = QStringLiteral("IR:1000V 40G") + kOhm;
+            r.function = QStringLiteral("IR:1000V 40G") + kOhm;
         if (shows("Label3", "2") && shows("Label7", "5"))
-            functionText = QStringLiteral("IR:2500 100G") + kOhm;
+            r.function = QStringLiteral("IR:2500 100G") + kOhm;
         if (shows("Label3", "5") && shows("Label7", "0"))
-            functionText = QStringLiteral("IR:5000V 1000G") + kOhm;
+            r.function = QStringLiteral("IR:5000V 1000G") + kOhm;
     }
 
-    if (m_negative)
-        readingValue.prepend(QLatin1Char('-'));
-
-    Panel4->setState(next);
+    if (negative)
+        r.value.prepend(QLatin1Char('-'));
 
     for (const DigitPlace &place : kMainDigits) {
         if (next.isLit(QLatin1String(place.label))) {
-            emit readingDecoded();
-            INDataToTable(1);
+            decoded.showsReading = true;
             break;
         }
     }
+    return decoded;
 }

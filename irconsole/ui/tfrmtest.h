@@ -7,10 +7,14 @@
 // from it.
 //
 // The form's code is split by concern:
-//   tfrmtest.cpp         construction, HID link, frame assembly, watchdog
-//   tfrmtestdisplay.cpp  frame decoding into the display and the reading
+//   tfrmtest.cpp         construction, HID link, watchdog; reports go to
+//                        the frame assembler (ConsoleFrameAssembler)
+//   tfrmtestdisplay.cpp  the frame hold, then the frame decoder
+//                        (ConsoleFrameDecoder) into the display and reading
 //   tfrmtestrecord.cpp   the record area: recording readings into the table
 
+#include "consoleframeassembler.h"
+#include "consoleframedecoder.h"
 #include "lcdstate.h"
 
 #include <QMainWindow>
@@ -65,9 +69,7 @@ public:
     QString decimalSeparator;
 
     // --- frame capture state ---
-    QString frameHex;
-    bool frameOpen = false;
-    int silentReports = 0;
+    ConsoleFrameAssembler Assembler; // the open burst and the silent-report count
     int watchdogPhase = 0;
     QString lastReportText; // the text of the last input report, for diagnosis
 
@@ -91,14 +93,14 @@ public:
 
     // Records the current reading (the record area decides whether it may).
     void INDataToTable(int mode);
-    void SampInterTimeTimer();   // every second
-    void RecordSITimeChange();   // the interval text changed
-    void ClearRClick();          // "Delete Data", Record > " Clear All"
-    void NewClick();             // File > "  New"
-    void Save_asClick();         // "Save Data", File > "  Save As..."
-    void OpenClick();            // "Open Data", File > "  Open"
-    void MajPrintClick();        // "Print Data"
-    void miExitClick();          // File > "   Exit"
+    void SampInterTimeTimer(); // every second
+    void RecordSITimeChange(); // the interval text changed
+    void ClearRClick();        // "Delete Data", Record > " Clear All"
+    void NewClick();           // File > "  New"
+    void Save_asClick();       // "Save Data", File > "  Save As..."
+    void OpenClick();          // "Open Data", File > "  Open"
+    void MajPrintClick();      // "Print Data"
+    void miExitClick();        // File > "   Exit"
 
     HidDevice *currentDevice() const;
     HidDevice *selectedDevice() const;
@@ -112,8 +114,8 @@ public:
 
     static QByteArray featureReport(); // the 10-byte serial set-up, 2400 bit/s
 
-    static constexpr int kSilentReportLimit = 1899;
-    static constexpr int kMaxFrameHexChars = 1024;
+    static constexpr int kSilentReportLimit = ConsoleFrameAssembler::kSilentReportLimit;
+    static constexpr int kMaxFrameHexChars = ConsoleFrameAssembler::kMaxFrameHexChars;
     static constexpr int kMaxHistoryEntries = 2000;
 
 signals:
@@ -136,17 +138,12 @@ private:
     void attachReader(HidDevice *device);
     void detachReader(HidDevice *device);
     void holdFrame();
-    void lightLink(LcdState &state) const;
-    void darken(LcdState &state) const;
+    void setReading(const ConsoleReading &reading);
 
     QPointer<HidDevice> m_currentDevice;
-    bool m_negative = false;
-    bool m_dcMarked = false;
-    bool m_acMarked = false;
     bool m_holding = false;
     int m_frameHoldMs = 500;
     int m_frameSeq = 0;
-    bool m_frameHexOverflowLogged = false;
 };
 
 #endif // TFRMTEST_H

@@ -44,7 +44,7 @@ TFrmTest::TFrmTest(QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmTest"));
     setWindowTitle(QStringLiteral("Velmor Interface Program V2.00"));
-    functionText = QStringLiteral("IR:500V 20G") + QChar(0x03A9);
+    functionText = ConsoleFrameDecoder::initialFunction();
     decimalSeparator = QLocale::system().decimalPoint();
 
     createForm();
@@ -312,7 +312,7 @@ void TFrmTest::USBConClick()
     setUsbConDown(!USBCon->isChecked());
     ReadBtnClick();
     SetFeatureClick();
-    silentReports = 0;
+    Assembler.resetSilentReports();
     if (HidDevice *device = selectedDevice()) {
         m_currentDevice = device;
         if (!device->hasReadWriteAccess())
@@ -344,38 +344,9 @@ void TFrmTest::Panel3Click()
 
 void TFrmTest::ReadPell(HidDevice *, quint8 reportId, const QByteArray &data)
 {
-    QString text = QStringLiteral("R %1  ").arg(hex2(reportId));
-    for (const char b : data)
-        text += hex2(static_cast<unsigned char>(b)) + QLatin1Char(' ');
-    lastReportText = text;
-
-    ++silentReports;
-    const int count = data.isEmpty() ? 0 : (static_cast<unsigned char>(data.at(0)) & 0x0F);
-    if (count >= 1 && count <= 9) {
-        silentReports = 0;
-        frameOpen = true;
-        // A short report carries no more bytes than it holds.
-        const int available = qMin(count, data.size() - 1);
-        if (frameHex.size() + 2 * available > kMaxFrameHexChars) {
-            if (!m_frameHexOverflowLogged)
-                qWarning() << "ReadPell: burst longer than" << kMaxFrameHexChars / 2
-                           << "bytes, the rest is dropped";
-            m_frameHexOverflowLogged = true;
-            return;
-        }
-        frameHex += QString::fromLatin1(data.mid(1, available).toHex().toUpper());
-        return;
-    }
-    if (frameOpen) {
-        const QString frame = frameHex;
-        frameHex.clear();
-        frameOpen = false;
-        m_frameHexOverflowLogged = false;
-        if (frame.mid(40, 4) == QLatin1String("0D0A"))
-            ShowDataTrv(frame);
-        return;
-    }
-    frameOpen = false;
+    lastReportText = ConsoleFrameAssembler::reportText(reportId, data);
+    if (const std::optional<QString> frame = Assembler.addReport(data))
+        ShowDataTrv(*frame);
 }
 
 // --- watchdog ---
@@ -386,8 +357,8 @@ void TFrmTest::ConTimerTimer()
         ++watchdogPhase;
         return;
     }
-    if (silentReports > kSilentReportLimit) {
-        silentReports = 0;
+    if (Assembler.isSilenceTooLong()) {
+        Assembler.resetSilentReports();
         setUsbConDown(false);
         detachReader(m_currentDevice.data());
         message(QStringLiteral(

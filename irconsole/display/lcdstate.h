@@ -3,8 +3,8 @@
 
 // The state of the emulated tester display: which controls (segments, points,
 // bars, annunciators, images) are lit and what each digit label shows. The
-// form decodes a frame into a copy of this state and swaps the copy in, so
-// the panel is repainted once per frame from a complete state.
+// frame decoder turns a frame into a copy of this state and the form swaps the
+// copy in, so the panel is repainted once per frame from a complete state.
 
 #include <QHash>
 #include <QString>
