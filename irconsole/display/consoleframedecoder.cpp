@@ -50,11 +50,24 @@ struct BitRow
     const char *bits[4];
 };
 
-const BitRow kBarRows[] = {
-    {1, {"bar6", "bar5", "bar4", "bar3"}},     {2, {"bar7", "bar8", "bar9", "bar10"}},
-    {3, {"bar14", "bar13", "bar12", "bar11"}}, {4, {"bar15", "bar16", "bar17", "bar18"}},
-    {5, {"bar22", "bar21", "bar20", "bar19"}}, {6, {"bar23", "bar24", "bar25", "bar26"}},
+// Single-bit indicators that light one control each, by frame digit and bit
+// 0 to 3. A null entry is a bit that is unused or that also changes the
+// reading; those are decoded one by one below.
+const BitRow kIndicatorRows[] = {
+    {1, {"bar6", "bar5", "bar4", "bar3"}},
+    {2, {"bar7", "bar8", "bar9", "bar10"}},
+    {3, {"bar14", "bar13", "bar12", "bar11"}},
+    {4, {"bar15", "bar16", "bar17", "bar18"}},
+    {5, {"bar22", "bar21", "bar20", "bar19"}},
+    {6, {"bar23", "bar24", "bar25", "bar26"}},
     {7, {"bar30", "bar29", "bar28", "bar27"}},
+    {8, {nullptr, nullptr, nullptr, "labmo"}},
+    {9, {nullptr, nullptr, nullptr, "Labgo"}},
+    {19, {nullptr, "labs1", "labs2", "labs3"}},
+    {20, {"labLoad", "labsave", "labtime2", "labTIME1"}},
+    {38, {"IMmike", nullptr, nullptr, "stor1"}},
+    {39, {"IMoff", "Bar0", "BAR1", "bar2"}},
+    {40, {"IGPower", "powerv3", "powerv2", "powerV1"}},
 };
 
 } // namespace
@@ -119,15 +132,11 @@ ConsoleDecodedFrame ConsoleFrameDecoder::decode(const QString &frame, const LcdS
                        ? frame.at(i).toLatin1() - '0'
                        : frame.at(i).toUpper().toLatin1() - 'A' + 10;
     auto bit = [&n](int digit, int b) { return ((n[digit] >> b) & 1) != 0; };
-    auto lightIf = [&next](bool on, const char *name) {
-        if (on)
-            next.setLit(QLatin1String(name), true);
-    };
 
-    // Single-bit indicators, in their decoding order.
-    for (const BitRow &row : kBarRows)
+    for (const BitRow &row : kIndicatorRows)
         for (int b = 0; b < 4; ++b)
-            lightIf(bit(row.digit, b), row.bits[b]);
+            if (row.bits[b] && bit(row.digit, b))
+                next.setLit(QLatin1String(row.bits[b]), true);
 
     if (bit(8, 0)) {
         for (const char *name : {"labdc", "Shape1", "Shape2", "Shape3", "Shape4"})
@@ -147,18 +156,6 @@ ConsoleDecodedFrame ConsoleFrameDecoder::decode(const QString &frame, const LcdS
         next.setLit(QStringLiteral("LabelF"), true);
         negative = true;
     }
-    lightIf(bit(8, 3), "labmo");
-    lightIf(bit(9, 3), "Labgo");
-
-    lightIf(bit(39, 0), "IMoff");
-    lightIf(bit(39, 1), "Bar0");
-    lightIf(bit(39, 2), "BAR1");
-    lightIf(bit(39, 3), "bar2");
-
-    lightIf(bit(40, 0), "IGPower");
-    lightIf(bit(40, 1), "powerv3");
-    lightIf(bit(40, 2), "powerv2");
-    lightIf(bit(40, 3), "powerV1");
 
     static const char *const unitControls[] = {"Labv", "Labo", "Labmo1", "Labgo1"};
     const QString units[] = {QStringLiteral("V"), QString(kOhm), QStringLiteral("M") + kOhm,
@@ -170,25 +167,14 @@ ConsoleDecodedFrame ConsoleFrameDecoder::decode(const QString &frame, const LcdS
         }
     }
 
-    lightIf(bit(20, 0), "labLoad");
-    lightIf(bit(20, 1), "labsave");
-    lightIf(bit(20, 2), "labtime2");
-    lightIf(bit(20, 3), "labTIME1");
-
     if (bit(19, 0)) {
         next.setLit(QStringLiteral("power"), true);
         r.remark = QStringLiteral("Timed");
     }
-    lightIf(bit(19, 1), "labs1");
-    lightIf(bit(19, 2), "labs2");
-    lightIf(bit(19, 3), "labs3");
-
-    lightIf(bit(38, 0), "IMmike");
     if (bit(38, 2)) {
         next.setLit(QStringLiteral("labp1"), true);
         r.remark = QStringLiteral("PI");
     }
-    lightIf(bit(38, 3), "stor1");
 
     auto decode = [&n](const DigitPlace &place) {
         const unsigned char byte =
