@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QSharedPointer>
 
+#include "benchrunner.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -84,10 +86,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     g_window = window.get();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = runBenchmarks(argc, argv);
     g_window = nullptr;
-    return 0;
+    return status;
 }

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include "benchrunner.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -101,10 +103,5 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietHandler);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
