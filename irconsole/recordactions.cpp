@@ -1,6 +1,7 @@
 #include "recordactions.h"
 
 #include "consoledialogs.h"
+#include "consolefilename.h"
 #include "datareport.h"
 #include "readingchart.h"
 #include "readingload.h"
@@ -53,7 +54,8 @@ bool RecordActions::saveAs()
     request.filter = QString::fromLatin1(SaveFilter);
     request.defaultSuffix = QStringLiteral("xls");
     request.save = true;
-    const QString fileName = m_dialogs->fileName(request);
+    const QString fileName =
+        ConsoleFileName::withSuffix(m_dialogs->fileName(request), request.defaultSuffix);
     if (fileName.isEmpty())
         return false;
     const bool ok = saveTo(fileName);

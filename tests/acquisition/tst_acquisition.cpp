@@ -7,6 +7,7 @@
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
+#include "savefilename.h"
 #include "templatewindow.h"
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
@@ -104,6 +105,8 @@ private slots:
     void exportWritesVisibleTable_data();
     void exportWritesVisibleTable();
     void exportToUnwritablePlace();
+    void exportFileName_data();
+    void exportFileName();
 
     void firstCloseWritesDefaults();
     void optionsDialogAccepted();
@@ -700,14 +703,17 @@ void TestAcquisition::exportWritesVisibleTable_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("open");
-    QTest::newRow("live, opened") << 0 << true;
-    QTest::newRow("stored, not opened") << 1 << false;
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("live, opened") << 0 << true << "table.csv";
+    QTest::newRow("stored, not opened") << 1 << false << "table.csv";
+    QTest::newRow("typed without suffix") << 0 << true << "table";
 }
 
 void TestAcquisition::exportWritesVisibleTable()
 {
     QFETCH(int, page);
     QFETCH(bool, open);
+    QFETCH(QString, typed);
     makeWindow();
     start();
     feedLive(irFields(1.5f));
@@ -715,7 +721,9 @@ void TestAcquisition::exportWritesVisibleTable()
     feedStored(irFields(7.0f));
     child<QTabWidget>("tabWgTV")->setCurrentIndex(page);
 
-    m_saveName = QDir(m_dir->path()).filePath("table.csv");
+    // The file is written under the name with ".csv", and opened by it.
+    m_saveName = QDir(m_dir->path()).filePath(typed);
+    const QString written = QDir(m_dir->path()).filePath("table.csv");
     m_answers = {open ? QMessageBox::Yes : QMessageBox::No};
     child<QAction>("actionExport")->trigger();
     QCOMPARE(m_messages.size(), 1);
@@ -725,7 +733,8 @@ void TestAcquisition::exportWritesVisibleTable()
              QString("The data is exported successfully.\r\nDo you want to open this file?"));
     QCOMPARE(m_opened.size(), open ? 1 : 0);
     if (open)
-        QCOMPARE(m_opened[0], QUrl::fromLocalFile(m_saveName));
+        QCOMPARE(m_opened[0], QUrl::fromLocalFile(written));
+    QCOMPARE(QDir(m_dir->path()).entryList({"table*"}, QDir::Files), QStringList{"table.csv"});
 
     DataModel *model = page == 0 ? m_window->currentLiveModel() : m_window->currentStoredModel();
     QStringList expected;
@@ -740,7 +749,7 @@ void TestAcquisition::exportWritesVisibleTable()
         expected << cells.join(',');
     }
     QCOMPARE(expected.size(), page == 0 ? 3 : 2);
-    QFile f(m_saveName);
+    QFile f(written);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromLocal8Bit(f.readAll());
     QCOMPARE(text, expected.join('\n') + '\n');
@@ -760,6 +769,26 @@ void TestAcquisition::exportToUnwritablePlace()
     QCOMPARE(m_messages[0].text, QString("The data is exported failed."));
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(liveRows(), 1);
+}
+
+void TestAcquisition::exportFileName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no suffix") << "/tmp/table" << "/tmp/table.csv";
+    QTest::newRow("csv kept") << "/tmp/table.csv" << "/tmp/table.csv";
+    QTest::newRow("upper-case kept") << "/tmp/table.CSV" << "/tmp/table.CSV";
+    QTest::newRow("other suffix kept") << "/tmp/table.txt" << "/tmp/table.txt";
+    QTest::newRow("trailing dot") << "/tmp/table." << "/tmp/table.csv";
+    QTest::newRow("dot in folder only") << "/tmp/v1.2/table" << "/tmp/v1.2/table.csv";
+    QTest::newRow("cancelled") << "" << "";
+}
+
+void TestAcquisition::exportFileName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QCOMPARE(SaveFileName::withSuffix(typed, QStringLiteral("csv")), saved);
 }
 
 // ---- settings and options ----
