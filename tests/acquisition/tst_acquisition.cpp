@@ -259,10 +259,26 @@ QWidget *TestAcquisition::waitForModal()
 
 // ---- connection ----
 
+namespace {
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type == QtWarningMsg)
+        g_warnings << msg;
+}
+} // namespace
+
 void TestAcquisition::startWithoutCableWarns()
 {
     makeWindow();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     child<QAction>("actionStart")->trigger();
+    qInstallMessageHandler(previous);
+    // The log names the ids searched, for a support request.
+    QVERIFY2(!g_warnings.isEmpty() && g_warnings.first().contains("0x1A86") &&
+                 g_warnings.first().contains("0xE429"),
+             qPrintable(g_warnings.join('\n')));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].icon, QMessageBox::Warning);
     QCOMPARE(m_messages[0].title, QString());
