@@ -10,6 +10,7 @@
 
 namespace {
 const char KeyGeometry[] = "geometry";
+const char KeySplitterSizes[] = "SplitterSizes";
 const char KeyLanguage[] = "Language";
 const char KeySamplePoints[] = "SamplePoints";
 const char KeySampleInterval[] = "SampleInterval";
@@ -61,16 +62,34 @@ AppOptions AppOptions::load(const QString &fileName)
 AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, const QString &source)
 {
     AppOptions options;
+    qlonglong number = 0;
     const auto present = [&](const char *key) {
         return screened.text.contains(QLatin1String(key));
     };
     const auto text = [&](const char *key) { return screened.text.value(QLatin1String(key)); };
 
     options.geometry = screened.bytes.value(QLatin1String(KeyGeometry));
+    if (present(KeySplitterSizes)) {
+        // Two pane sizes, "310 620"; a comma would make the value a list.
+        const QStringList parts =
+            text(KeySplitterSizes).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QList<int> sizes;
+        for (const QString &part : parts) {
+            if (parseNumber(part, &number) && number >= 0 && number <= MaxSplitterSize)
+                sizes << int(number);
+        }
+        if (parts.size() == 2 && sizes.size() == 2 && sizes[0] + sizes[1] > 0) {
+            options.splitterSizes = sizes;
+        } else {
+            qWarning().noquote() << QStringLiteral("loadSetting: ignoring SplitterSizes \"%1\" in "
+                                                   "%2 (expected two pane sizes); using the "
+                                                   "initial proportion")
+                                        .arg(text(KeySplitterSizes), source);
+        }
+    }
     if (present(KeyLanguage))
         options.language = text(KeyLanguage);
 
-    qlonglong number = 0;
     if (present(KeySamplePoints)) {
         if (!parseNumber(text(KeySamplePoints), &number) || number == 0 || number < -1) {
             qWarning().noquote() << QStringLiteral("loadSetting: ignoring SamplePoints \"%1\" in "
@@ -134,6 +153,10 @@ bool AppOptions::save(const QString &fileName) const
         {
             QSettings settings(scratchFile, QSettings::IniFormat);
             settings.setValue(QLatin1String(KeyGeometry), geometry);
+            if (splitterSizes.size() == 2)
+                settings.setValue(
+                    QLatin1String(KeySplitterSizes),
+                    QStringLiteral("%1 %2").arg(splitterSizes[0]).arg(splitterSizes[1]));
             settings.setValue(QLatin1String(KeyLanguage), language);
             settings.setValue(QLatin1String(KeySamplePoints), samplePoints);
             settings.setValue(QLatin1String(KeySampleInterval), sampleInterval);

@@ -27,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -109,6 +110,7 @@ private slots:
     void exportFileName();
 
     void firstCloseWritesDefaults();
+    void splitterIsRememberedAcrossStarts();
     void optionsDialogAccepted();
     void optionsDialogEscapeKeepsOptions();
     void optionsIntervalZeroStopsTimer();
@@ -808,6 +810,40 @@ void TestAcquisition::exportFileName()
 }
 
 // ---- settings and options ----
+
+void TestAcquisition::splitterIsRememberedAcrossStarts()
+{
+    QVERIFY(!QFile::exists("options.ini"));
+    makeWindow();
+    auto *splitter = child<QSplitter>("splitterMain");
+    m_window->resize(960, 640);
+    QTRY_VERIFY_WITH_TIMEOUT(splitter->sizes().value(0) > 0, 10000);
+    // At first the panel-and-table pane has a third, the chart two thirds.
+    const QList<int> initial = splitter->sizes();
+    QVERIFY2(initial[1] > initial[0], qPrintable(QString("%1 %2").arg(initial[0]).arg(initial[1])));
+
+    // The user drags the handle to the middle.
+    const int total = initial[0] + initial[1];
+    splitter->setSizes({total / 2 + 40, total - total / 2 - 40});
+    const QList<int> dragged = splitter->sizes();
+    QVERIFY(m_window->close());
+    delete m_liveSpy;
+    delete m_storedSpy;
+    delete m_window;
+    m_liveSpy = m_storedSpy = nullptr;
+    m_window = nullptr;
+    QSettings s("options.ini", QSettings::IniFormat);
+    QCOMPARE(s.value("SplitterSizes").toString(),
+             QString("%1 %2").arg(dragged[0]).arg(dragged[1]));
+
+    // The next start shows the panes where they were left.
+    makeWindow();
+    splitter = child<QSplitter>("splitterMain");
+    QTRY_VERIFY_WITH_TIMEOUT(splitter->sizes().value(0) > 0, 10000);
+    const QList<int> restored = splitter->sizes();
+    QVERIFY2(qAbs(restored[0] - dragged[0]) <= 4 && qAbs(restored[1] - dragged[1]) <= 4,
+             qPrintable(QString("%1 %2").arg(restored[0]).arg(restored[1])));
+}
 
 void TestAcquisition::firstCloseWritesDefaults()
 {
