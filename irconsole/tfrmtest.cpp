@@ -5,6 +5,7 @@
 #include "hiddevicecontroller.h"
 #include "lcdpanel.h"
 #include "tfrmtestlayout.h"
+#include "consolelogging.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -358,7 +359,7 @@ void TFrmTest::ReadPell(HidDevice *, quint8 reportId, const QByteArray &data)
         const int available = qMin(count, data.size() - 1);
         if (frameHex.size() + 2 * available > kMaxFrameHexChars) {
             if (!m_frameHexOverflowLogged)
-                qWarning() << "ReadPell: burst longer than" << kMaxFrameHexChars / 2
+                qCWarning(irmConsole) << "ReadPell: burst longer than" << kMaxFrameHexChars / 2
                            << "bytes, the rest is dropped";
             m_frameHexOverflowLogged = true;
             return;

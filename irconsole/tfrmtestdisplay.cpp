@@ -4,6 +4,7 @@
 
 #include "lcdpanel.h"
 #include "segmenttables.h"
+#include "consolelogging.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -119,7 +120,7 @@ void TFrmTest::ShowDataTrv(const QString &frame)
         return;
     for (int i = 0; i < 40; ++i) {
         if (!isHexDigit(frame.at(i))) {
-            qWarning() << "ShowDataTrv: frame holds a character that is not hexadecimal:" << frame;
+            qCWarning(irmConsole) << "ShowDataTrv: frame holds a character that is not hexadecimal:" << frame;
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "commandctrl.h"
 #include "hiddevice.h"
 #include "utils.h"
+#include "irmeterlogging.h"
 
 #include <QDebug>
 
@@ -215,7 +216,7 @@ bool MyDMM::open(const QString &path)
     if (!m_actived) {
         // Do not leave the cable open behind an inactive link: a later open()
         // would find it busy.
-        qDebug() << "open: command controller did not start";
+        qCWarning(irmLink) << "open: command controller did not start";
         m_transport->close();
         return false;
     }
@@ -256,7 +257,7 @@ void MyDMM::sltCommunicationTimeout()
 {
     if (m_actived)
         shutDown();
-    qDebug() << "communicationTimeout";
+    qCWarning(irmLink) << "communicationTimeout";
     emit communicationTimeout();
 }
 
@@ -415,7 +416,7 @@ void MyDMM::slotSerialDeviceRead(const uint8_t *data, uint len)
         if (type == FrameTypeLive) {
             decodeLiveData(m_frame);
         } else if (type == FrameTypeStored) {
-            qDebug().noquote().nospace()
+            qCDebug(irmLink).noquote().nospace()
                 << "Stored Data: " << m_frame.toHex(' ') << "--------------------------------";
             decodeStoreData(m_frame);
         }
@@ -432,7 +433,7 @@ void MyDMM::decodeLiveData(const QByteArray &frame)
     if (mode > DMMData::dmRES)
         return;
     if (frame.size() - ChecksumSize < LiveMinSize[mode]) {
-        qDebug() << "decodeLiveData: frame of mode" << mode << "too short:" << frame.size()
+        qCWarning(irmLink) << "decodeLiveData: frame of mode" << mode << "too short:" << frame.size()
                  << "bytes with checksum";
         return;
     }
@@ -543,7 +544,7 @@ void MyDMM::decodeStoreData(const QByteArray &frame)
     if (mode > DMMData::dmRES)
         return;
     if (frame.size() - ChecksumSize < StoredMinSize[mode]) {
-        qDebug() << "decodeStoreData: frame of mode" << mode << "too short:" << frame.size()
+        qCWarning(irmLink) << "decodeStoreData: frame of mode" << mode << "too short:" << frame.size()
                  << "bytes with checksum";
         return;
     }

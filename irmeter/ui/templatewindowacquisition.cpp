@@ -7,6 +7,7 @@
 #include "mydmm.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
+#include "irmeterlogging.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -52,7 +53,7 @@ void TemplateWindow::on_actionStart_triggered()
         paths << info.path;
     if (paths.isEmpty()) {
         for (const QString &line : HidrawProbe().explainMissing(CableVendorId, CableProductId))
-            qWarning().noquote() << line;
+            qCWarning(irmUi).noquote() << line;
         DialogHooks::message(QMessageBox::Warning, this, QString(), tr("No valid device found."),
                              QMessageBox::Ok);
         return;
