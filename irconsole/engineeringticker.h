@@ -14,9 +14,14 @@ public:
 protected:
     QString getTickLabel(double tick, const QLocale &locale, QChar formatChar,
                          int precision) override;
+    // Three significant digits, or as many more as neighbouring ticks need
+    // to differ (229.5 V beside 230 V).
+    QVector<QString> createLabelVector(const QVector<double> &ticks, const QLocale &locale,
+                                       QChar formatChar, int precision) override;
 
 private:
     QString m_unit;
+    int m_digits = 3;
 };
 
 class EngineeringLogTicker : public QCPAxisTickerLog

@@ -131,7 +131,7 @@ ReadingQuantity ReadingQuantity::parse(const QString &value, const QString &unit
     return q;
 }
 
-QString ReadingQuantity::engineering(double value, const QString &unit)
+QString ReadingQuantity::engineering(double value, const QString &unit, int digits)
 {
     if (!std::isfinite(value))
         return QString();
@@ -140,10 +140,12 @@ QString ReadingQuantity::engineering(double value, const QString &unit)
     int exponent = int(std::floor(std::log10(std::fabs(value)) / 3.0)) * 3;
     exponent = qBound(-12, exponent, 12);
     double mantissa = value / std::pow(10.0, exponent);
-    // Rounding to three digits may carry into the next prefix (999.7 k -> 1 M).
-    if (std::fabs(QString::number(mantissa, 'g', 3).toDouble()) >= 1000 && exponent < 12) {
+    digits = qBound(3, digits, 15);
+    // Rounding may carry into the next prefix (999.7 k -> 1 M).
+    if (std::fabs(QString::number(mantissa, 'g', digits).toDouble()) >= 1000 && exponent < 12) {
         exponent += 3;
         mantissa /= 1000;
     }
-    return QString::number(mantissa, 'g', 3) + QLatin1Char(' ') + prefixSymbol(exponent) + unit;
+    return QString::number(mantissa, 'g', digits) + QLatin1Char(' ') + prefixSymbol(exponent) +
+           unit;
 }

@@ -21,8 +21,8 @@ public:
     static double prefixFactor(QChar prefix);
 
     // A number with an engineering prefix and the unit: 1.46e9, "Ω" gives
-    // "1.46 GΩ"; at most three significant digits.
-    static QString engineering(double value, const QString &unit);
+    // "1.46 GΩ"; at most `digits` significant digits.
+    static QString engineering(double value, const QString &unit, int digits = 3);
 
     // The quantity measured in a base unit, for an axis title ("Resistance"
     // for "Ω"); the unit itself for units without a name.

@@ -258,6 +258,18 @@ void TestChart::quantitiesKeepTheirOwnAxes()
     QVERIFY(voltAxis->range().contains(230.0) && voltAxis->range().contains(-0.0125));
     QVERIFY(!voltAxis->range().contains(1e6));
 
+    // Close voltages still get distinct tick labels.
+    ReadingChart volts(&dialogs);
+    for (const char *v : {"229.5", "230.0", "230.6", "231.2"})
+        volts.addReading(QString::fromLatin1(v), QStringLiteral("V"));
+    volts.plot()->resize(400, 300);
+    volts.plot()->replot();
+    const QVector<QString> voltLabels = volts.seriesAxis("V")->tickVectorLabels();
+    QVERIFY(voltLabels.size() >= 3);
+    for (int i = 1; i < voltLabels.size(); ++i)
+        QVERIFY2(voltLabels[i] != voltLabels[i - 1],
+                 qPrintable(QStringList(voltLabels.toList()).join(QLatin1String(" | "))));
+
     // Every graph holds the points of one unit only, at their reading's position.
     const QMap<double, QString> unitAt{{1, ohm}, {2, "V"}, {3, ohm}, {4, "V"}, {5, "A"}};
     QCustomPlot *plot = chart.plot();
