@@ -1,6 +1,7 @@
 #include "commandctrl.h"
 
 #include "commandpump.h"
+#include "schedlogging.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -55,7 +56,7 @@ void CommandCtrl::stop()
 void CommandCtrl::add(QSharedPointer<Command> command, Pump::PoolMode mode)
 {
     if (command.isNull()) {
-        qDebug() << "CommandCtrl::add"
+        qCWarning(irmSched) << "CommandCtrl::add"
                  << "null command refused";
         return;
     }

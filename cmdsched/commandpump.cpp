@@ -2,6 +2,7 @@
 
 #include "loopcommandpool.h"
 #include "oncecommandpool.h"
+#include "schedlogging.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -51,7 +52,7 @@ void CommandPump::stop()
 void CommandPump::reset()
 {
 #ifndef CMDSCHED_LIBRARY_REVISION
-    qDebug() << "CommandPump::reset()"
+    qCDebug(irmSched) << "CommandPump::reset()"
              << "==========================================";
 #endif
     m_oncePool->reset();

@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev clang-format
   xvfb xauth x11-utils imagemagick poppler-utils libxml2-utils
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wqy-microhei
   binutils
   lintian desktop-file-utils appstream man-db groff-base dpkg-dev fakeroot file
 )

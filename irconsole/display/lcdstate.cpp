@@ -1,5 +1,7 @@
 #include "lcdstate.h"
 
+#include "consolelogging.h"
+
 #include <QDebug>
 
 namespace {
@@ -64,7 +66,7 @@ bool LcdState::isLit(const QString &name) const
 {
     const auto it = m_lit.constFind(name);
     if (it == m_lit.constEnd()) {
-        qWarning() << "LcdState: unknown control" << name;
+        qCWarning(irmConsole) << "LcdState: unknown control" << name;
         return false;
     }
     return it.value();
@@ -74,7 +76,7 @@ void LcdState::setLit(const QString &name, bool lit)
 {
     auto it = m_lit.find(name);
     if (it == m_lit.end()) {
-        qWarning() << "LcdState: unknown control" << name;
+        qCWarning(irmConsole) << "LcdState: unknown control" << name;
         return;
     }
     it.value() = lit;
@@ -88,7 +90,7 @@ QString LcdState::caption(const QString &name) const
 void LcdState::setCaption(const QString &name, const QString &caption)
 {
     if (!m_caption.contains(name)) {
-        qWarning() << "LcdState: no caption on" << name;
+        qCWarning(irmConsole) << "LcdState: no caption on" << name;
         return;
     }
     m_caption[name] = caption;

@@ -1,5 +1,7 @@
 #include "consoleframeassembler.h"
 
+#include "consolelogging.h"
+
 #include <QDebug>
 
 namespace {
@@ -22,7 +24,7 @@ std::optional<QString> ConsoleFrameAssembler::addReport(const QByteArray &data)
         const int available = qMin(count, data.size() - 1);
         if (m_frameHex.size() + 2 * available > kMaxFrameHexChars) {
             if (!m_overflowLogged)
-                qWarning() << "ReadPell: burst longer than" << kMaxFrameHexChars / 2
+                qCWarning(irmConsole) << "ReadPell: burst longer than" << kMaxFrameHexChars / 2
                            << "bytes, the rest is dropped";
             m_overflowLogged = true;
             return std::nullopt;

@@ -1,6 +1,7 @@
 #include "hiddevice.h"
 
 #include "hidreaderthread.h"
+#include "consolelogging.h"
 
 #include <QDebug>
 
@@ -20,7 +21,7 @@ bool HidDevice::hasReadWriteAccess()
     m_handle = HidLayer::openPath(m_record.path);
     if (!m_handle) {
         m_lastError = HidLayer::error(nullptr);
-        qWarning() << "HidDevice: cannot open" << m_record.path << m_lastError;
+        qCWarning(irmConsole) << "HidDevice: cannot open" << m_record.path << m_lastError;
         return false;
     }
     return true;
@@ -35,7 +36,7 @@ bool HidDevice::setFeature(const QByteArray &report)
         static_cast<size_t>(report.size()));
     if (n < 0) {
         m_lastError = HidLayer::error(m_handle);
-        qWarning() << "HidDevice: set feature failed on" << m_record.path << m_lastError;
+        qCWarning(irmConsole) << "HidDevice: set feature failed on" << m_record.path << m_lastError;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "hiddevicecontroller.h"
 
 #include "hidlayer.h"
+#include "consolelogging.h"
 
 #include <QDebug>
 #include <QSet>
@@ -20,7 +21,7 @@ QSet<QByteArray> pathsOf(const QList<HidDeviceRecord> &records)
 HidDeviceController::HidDeviceController(QObject *parent) : QObject(parent)
 {
     if (HidLayer::init() != 0)
-        qWarning() << "HidDeviceController: HID layer initialisation failed"
+        qCWarning(irmConsole) << "HidDeviceController: HID layer initialisation failed"
                    << HidLayer::error(nullptr);
     m_poll.setInterval(750);
     connect(&m_poll, &QTimer::timeout, this, &HidDeviceController::checkDevices);

@@ -2,6 +2,7 @@
 
 #include "hiddevice.h"
 #include "hidlayer.h"
+#include "consolelogging.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -47,7 +48,7 @@ void HidReaderThread::run()
         if (n < 0) {
             const int code = errno;
             const QString message = HidLayer::error(m_handle);
-            qWarning() << "doRead: read failed:" << message;
+            qCWarning(irmConsole) << "doRead: read failed:" << message;
             QMetaObject::invokeMethod(
                 m_device,
                 [device, handoff, code, message] {

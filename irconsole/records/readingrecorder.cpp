@@ -51,6 +51,7 @@ bool ReadingRecorder::record(const ConsoleReading &reading)
     ++m_recordCounter;
     m_lastRecordedValue = reading.value;
     emit recorded(no, reading.value);
+    emit recordedWithUnit(no, reading.value, reading.unit);
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
 signals:
     // A reading was appended to the table under number no.
     void recorded(int no, const QString &value);
+    // The same reading with its unit text, for the chart.
+    void recordedWithUnit(int no, const QString &value, const QString &unit);
 
 private:
     ReadingTable *m_table;

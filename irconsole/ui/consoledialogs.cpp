@@ -1,5 +1,6 @@
 #include "consoledialogs.h"
 
+#include "consolefilename.h"
 #include "datareport.h"
 
 #include <QFileDialog>
@@ -58,7 +59,11 @@ ConsoleDialogs::ConsoleDialogs(QWidget *parent) : m_parent(parent)
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
-        return dialog.selectedFiles().constFirst();
+        if (!request.save)
+            return dialog.selectedFiles().constFirst();
+        // A platform dialog may return the name without the type's suffix.
+        return ConsoleFileName::forFilter(dialog.selectedFiles().constFirst(),
+                                          dialog.selectedNameFilter(), request.defaultSuffix);
     };
     // The box appears only when a load takes longer than half a second;
     // while it is up, the form takes no input.

@@ -1,4 +1,5 @@
 #include "consoledemo.h"
+#include "consolelogging.h"
 #include "tfrmtest.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Debug lines stay out of the terminal unless QT_LOGGING_RULES asks.
+    QLoggingCategory::setFilterRules(QStringLiteral("irm.*.debug=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("irconsole"));
     QApplication::setApplicationVersion(QStringLiteral("2.00"));

@@ -2,6 +2,8 @@
 
 #include "consoledialogs.h"
 #include "consoleplotinclude.h"
+#include "engineeringticker.h"
+#include "readingquantity.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,6 +15,31 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Share of an axis's span kept above the highest value for the over-range
+// markers, and where on it they sit.
+constexpr double kMarkMargin = 0.08;
+constexpr double kMarkPlace = 0.04;
+
+QCPGraph *addSeriesGraph(QCustomPlot *plot, QCPAxis *valueAxis, const QString &name)
+{
+    QCPGraph *g = plot->addGraph(plot->xAxis, valueAxis);
+    g->setName(name);
+    return g;
+}
+
+void styleMarks(QCPGraph *marks)
+{
+    marks->setLineStyle(QCPGraph::lsNone);
+    marks->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QColor(200, 0, 0), QColor(200, 0, 0), 8));
+}
+
+} // namespace
 
 ReadingChart::ReadingChart(ConsoleDialogs *dialogs, QWidget *surface, QWidget *parent)
     : QWidget(parent), m_dialogs(dialogs), m_saveFolder(defaultSaveFolder()),
@@ -37,6 +64,14 @@ ReadingChart::ReadingChart(ConsoleDialogs *dialogs, QWidget *surface, QWidget *p
     m_line = m_plot->addGraph();
     m_line->setName(QStringLiteral("Line"));
     m_line->setPen(QPen(QColor(200, 0, 0), 1.5));
+    // The first quantity recorded takes these two series and the left axis.
+    Series first;
+    first.axis = m_plot->yAxis;
+    first.area = m_area;
+    first.line = m_line;
+    first.marks = addSeriesGraph(m_plot, m_plot->yAxis, QStringLiteral("Marks"));
+    styleMarks(first.marks);
+    m_series.append(first);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
@@ -139,16 +174,36 @@ bool ReadingChart::displayCounts(const QString &value, int *counts)
     return true;
 }
 
-bool ReadingChart::addReading(const QString &value)
+bool ReadingChart::addReading(const QString &value, const QString &unit)
 {
-    int counts = 0;
-    if (!displayCounts(value, &counts))
+    const ReadingQuantity q = ReadingQuantity::parse(value, unit);
+    if (!q.isValid())
         return false;
     const bool followNewest = m_page >= pageCount();
-    m_points.append(counts);
-    const double x = m_points.size();
-    m_area->addData(x, counts);
-    m_line->addData(x, counts);
+    Series &series = seriesFor(q.baseUnit());
+    const double x = m_points.size() + 1;
+    const double gap = std::numeric_limits<double>::quiet_NaN();
+    if (q.isOverRange()) {
+        m_points.append(std::numeric_limits<double>::infinity());
+        series.overX.append(x);
+        // The line breaks where the reading left the range.
+        series.area->addData(x, gap);
+        series.line->addData(x, gap);
+    } else {
+        const double v = q.value();
+        m_points.append(v);
+        if (series.axis->scaleType() == QCPAxis::stLogarithmic && v <= 0) {
+            series.bottomX.append(x);
+            series.area->addData(x, gap);
+            series.line->addData(x, gap);
+        } else {
+            series.min = series.hasNumber ? qMin(series.min, v) : v;
+            series.max = series.hasNumber ? qMax(series.max, v) : v;
+            series.hasNumber = true;
+            series.area->addData(x, v);
+            series.line->addData(x, v);
+        }
+    }
     if (followNewest)
         m_page = pageCount();
     replot();
@@ -158,10 +213,164 @@ bool ReadingChart::addReading(const QString &value)
 void ReadingChart::reset()
 {
     m_points.clear();
-    m_area->data()->clear();
-    m_line->data()->clear();
+    // Back to the first series on the left axis, waiting for a quantity.
+    while (m_series.size() > 1) {
+        Series extra = m_series.takeLast();
+        m_plot->removeGraph(extra.area);
+        m_plot->removeGraph(extra.line);
+        m_plot->removeGraph(extra.marks);
+        if (extra.axis == m_plot->yAxis2)
+            m_plot->yAxis2->setVisible(false);
+        else
+            m_plot->axisRect()->removeAxis(extra.axis);
+    }
+    Series &first = m_series.first();
+    first.area->data()->clear();
+    first.line->data()->clear();
+    first.marks->data()->clear();
+    first.overX.clear();
+    first.bottomX.clear();
+    first.hasNumber = false;
+    first.used = false;
+    first.unit.clear();
+    first.axis->setScaleType(QCPAxis::stLinear);
+    first.axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    first.axis->setLabel(QString());
     m_page = 1;
     replot();
+}
+
+QStringList ReadingChart::seriesUnits() const
+{
+    QStringList units;
+    for (const Series &s : m_series)
+        if (s.used)
+            units.append(s.unit);
+    return units;
+}
+
+const ReadingChart::Series *ReadingChart::findSeries(const QString &unit) const
+{
+    for (const Series &s : m_series)
+        if (s.used && s.unit == unit)
+            return &s;
+    return nullptr;
+}
+
+QCPGraph *ReadingChart::seriesLine(const QString &unit) const
+{
+    const Series *s = findSeries(unit);
+    return s ? s->line : nullptr;
+}
+
+QCPAxis *ReadingChart::seriesAxis(const QString &unit) const
+{
+    const Series *s = findSeries(unit);
+    return s ? s->axis : nullptr;
+}
+
+QCPGraph *ReadingChart::seriesMarks(const QString &unit) const
+{
+    const Series *s = findSeries(unit);
+    return s ? s->marks : nullptr;
+}
+
+ReadingChart::Series &ReadingChart::seriesFor(const QString &unit)
+{
+    for (Series &s : m_series)
+        if (s.used && s.unit == unit)
+            return s;
+    if (!m_series.first().used) {
+        claimSeries(m_series.first(), unit);
+        return m_series.first();
+    }
+    // A further quantity gets its own axis on the right and its own colours.
+    static const QColor kColours[] = {QColor(0, 120, 0), QColor(150, 0, 150), QColor(0, 120, 160),
+                                      QColor(160, 100, 0)};
+    const QColor colour = kColours[(m_series.size() - 1) % 4];
+    Series s;
+    if (!m_plot->yAxis2->visible()) {
+        s.axis = m_plot->yAxis2;
+        s.axis->setVisible(true);
+    } else {
+        s.axis = m_plot->axisRect()->addAxis(QCPAxis::atRight);
+    }
+    s.axis->setBasePen(QPen(colour));
+    s.axis->setLabelColor(colour);
+    s.axis->setTickLabelColor(colour);
+    s.area = addSeriesGraph(m_plot, s.axis, QStringLiteral("Area ") + unit);
+    s.area->setPen(QPen(colour));
+    QColor fill = colour;
+    fill.setAlpha(90);
+    s.area->setBrush(QBrush(fill));
+    s.line = addSeriesGraph(m_plot, s.axis, QStringLiteral("Line ") + unit);
+    s.line->setPen(QPen(colour, 1.5));
+    s.marks = addSeriesGraph(m_plot, s.axis, QStringLiteral("Marks ") + unit);
+    styleMarks(s.marks);
+    claimSeries(s, unit);
+    m_series.append(s);
+    updateSeriesVisibility();
+    return m_series.last();
+}
+
+void ReadingChart::claimSeries(Series &series, const QString &unit)
+{
+    series.used = true;
+    series.unit = unit;
+    const QString title = ReadingQuantity::quantityName(unit);
+    series.axis->setLabel(unit.isEmpty() ? title : title + QStringLiteral(" (") + unit +
+                                                       QLatin1Char(')'));
+    // Insulation resistance spans decades: a logarithmic axis shows a rise
+    // from megohms to gigohms as it is.
+    if (unit == QString(QChar(0x03A9))) {
+        series.axis->setScaleType(QCPAxis::stLogarithmic);
+        series.axis->setTicker(QSharedPointer<EngineeringLogTicker>::create(unit));
+    } else {
+        series.axis->setScaleType(QCPAxis::stLinear);
+        series.axis->setTicker(QSharedPointer<EngineeringTicker>::create(unit));
+    }
+}
+
+void ReadingChart::scaleSeries(Series &series)
+{
+    if (!series.used) {
+        series.axis->setRange(AxisMin, AxisMax);
+        return;
+    }
+    const bool log = series.axis->scaleType() == QCPAxis::stLogarithmic;
+    double lo = 1;
+    double hi = 10;
+    if (series.hasNumber && log) {
+        // Whole decades around the values.
+        lo = std::pow(10.0, std::floor(std::log10(series.min)));
+        hi = std::pow(10.0, std::floor(std::log10(series.max)) + 1);
+    } else if (series.hasNumber) {
+        lo = series.min;
+        hi = series.max;
+        const double pad = lo != hi ? (hi - lo) * 0.05 : lo != 0 ? std::fabs(lo) * 0.1 : 1.0;
+        lo -= pad;
+        hi += pad;
+    }
+    // Room above the values for the over-range markers.
+    double upper;
+    double mark;
+    double bottom;
+    if (log) {
+        const double decades = std::log10(hi / lo);
+        upper = hi * std::pow(10.0, decades * kMarkMargin);
+        mark = hi * std::pow(10.0, decades * kMarkPlace);
+        bottom = lo * std::pow(10.0, decades * kMarkPlace);
+    } else {
+        upper = hi + (hi - lo) * kMarkMargin;
+        mark = hi + (hi - lo) * kMarkPlace;
+        bottom = lo;
+    }
+    series.axis->setRange(lo, upper);
+    series.marks->data()->clear();
+    for (const double x : qAsConst(series.overX))
+        series.marks->addData(x, mark);
+    for (const double x : qAsConst(series.bottomX))
+        series.marks->addData(x, bottom);
 }
 
 int ReadingChart::pageCount() const
@@ -223,7 +432,8 @@ void ReadingChart::replot()
     } else {
         m_plot->xAxis->setRange(0.5, qMax(1, m_points.size()) + 0.5);
     }
-    m_plot->yAxis->setRange(AxisMin, AxisMax);
+    for (Series &series : m_series)
+        scaleSeries(series);
     updateButtons();
     m_plot->replot();
     emit pageChanged(m_page);
@@ -241,8 +451,10 @@ void ReadingChart::updateButtons()
 
 void ReadingChart::updateSeriesVisibility()
 {
-    m_area->setVisible(filled());
-    m_line->setVisible(!filled());
+    for (const Series &series : qAsConst(m_series)) {
+        series.area->setVisible(filled());
+        series.line->setVisible(!filled());
+    }
 }
 
 QString ReadingChart::defaultSaveFolder()

@@ -3,11 +3,13 @@
 
 #include <QDateTime>
 #include <QRect>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <functional>
 
 class QCheckBox;
+class QCPAxis;
 class QCPGraph;
 class QCustomPlot;
 class QLineEdit;
@@ -38,13 +40,25 @@ public:
     // Readings without digits only ("LL", "") give no point.
     static bool displayCounts(const QString &value, int *counts);
 
-    // Adds the point of one recorded reading; returns false when the value
-    // yields no point.
-    bool addReading(const QString &value);
+    // Adds the point of one recorded reading, in the base unit of its unit
+    // text ("22.63" "MΩ" is plotted at 22.63e6 on the resistance axis);
+    // returns false when the value yields no point. Each quantity has a
+    // series and a value axis of its own, resistance on a logarithmic one;
+    // an over-range reading is a marker at the top of its axis.
+    bool addReading(const QString &value, const QString &unit = QString());
     // Empties the chart (New, "Delete Graphic").
     void reset();
 
+    // Every point in the base unit, in recording order; infinity for an
+    // over-range reading.
     QVector<double> points() const { return m_points; }
+    // The base units of the series, in the order they appeared.
+    QStringList seriesUnits() const;
+    // The line series, value axis and over-range markers of one base unit
+    // (nullptr for a unit without a series).
+    QCPGraph *seriesLine(const QString &unit) const;
+    QCPAxis *seriesAxis(const QString &unit) const;
+    QCPGraph *seriesMarks(const QString &unit) const;
     int pointsPerPage() const { return m_pointsPerPage; }
     int page() const { return m_page; }
     int pageCount() const;
@@ -77,6 +91,25 @@ signals:
     void pageChanged(int page);
 
 private:
+    struct Series
+    {
+        QString unit;
+        bool used = false;
+        QCPAxis *axis = nullptr;
+        QCPGraph *area = nullptr;
+        QCPGraph *line = nullptr;
+        QCPGraph *marks = nullptr; // over range on top, nonpositive on a log axis at the bottom
+        QVector<double> overX;
+        QVector<double> bottomX;
+        double min = 0;
+        double max = 0;
+        bool hasNumber = false;
+    };
+    const Series *findSeries(const QString &unit) const;
+    Series &seriesFor(const QString &unit);
+    void claimSeries(Series &series, const QString &unit);
+    void scaleSeries(Series &series);
+
     void applyPointsPerPage(const QString &text);
     void replot();
     void updateButtons();
@@ -100,6 +133,7 @@ private:
     QWidget *m_form = nullptr;
 
     QVector<double> m_points;
+    QVector<Series> m_series;
     int m_pointsPerPage = DefaultPointsPerPage;
     int m_page = 1;
     bool m_enlarged = false;

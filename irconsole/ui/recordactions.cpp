@@ -1,6 +1,7 @@
 #include "recordactions.h"
 
 #include "consoledialogs.h"
+#include "consolefilename.h"
 #include "datareport.h"
 #include "readingchart.h"
 #include "readingload.h"
@@ -8,6 +9,7 @@
 #include "readingtable.h"
 #include "readingtextfile.h"
 #include "readingxmlpacket.h"
+#include "consolelogging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -53,7 +55,8 @@ bool RecordActions::saveAs()
     request.filter = QString::fromLatin1(SaveFilter);
     request.defaultSuffix = QStringLiteral("xls");
     request.save = true;
-    const QString fileName = m_dialogs->fileName(request);
+    const QString fileName =
+        ConsoleFileName::withSuffix(m_dialogs->fileName(request), request.defaultSuffix);
     if (fileName.isEmpty())
         return false;
     const bool ok = saveTo(fileName);
@@ -67,7 +70,7 @@ bool RecordActions::saveTo(const QString &fileName)
     QString error;
     if (isXmlName(fileName)) {
         if (!ReadingXmlPacket::write(*m_table, fileName, &error)) {
-            qWarning().noquote() << "Save_asClick:" << fileName << error;
+            qCWarning(irmConsole).noquote() << "Save_asClick:" << fileName << error;
             m_dialogs->message(QStringLiteral("Error"),
                                QStringLiteral("Could not save table to specified file: ") + shown +
                                    QStringLiteral("\n") + error,
@@ -75,7 +78,7 @@ bool RecordActions::saveTo(const QString &fileName)
             return false;
         }
     } else if (!ReadingTextFile::write(*m_table, fileName, &error)) {
-        qWarning().noquote() << "Save_asClick:" << fileName << error;
+        qCWarning(irmConsole).noquote() << "Save_asClick:" << fileName << error;
         m_dialogs->message(QString(),
                            QStringLiteral("Could not save table to specified file: ") + shown,
                            ConsoleDialogs::Icon::Information);
@@ -110,14 +113,14 @@ bool RecordActions::openFrom(const QString &fileName)
     case ReadingLoad::Status::Loaded:
         return true;
     case ReadingLoad::Status::Cancelled:
-        qInfo().noquote() << "OpenClick:" << fileName << "loading cancelled";
+        qCInfo(irmConsole).noquote() << "OpenClick:" << fileName << "loading cancelled";
         return false;
     case ReadingLoad::Status::Failed:
         break;
     }
     const QString where =
         result.line > 0 ? QStringLiteral("Line %1: ").arg(result.line) : QString();
-    qWarning().noquote() << "OpenClick:" << fileName << where + result.cause << "-" << result.rows
+    qCWarning(irmConsole).noquote() << "OpenClick:" << fileName << where + result.cause << "-" << result.rows
                          << "records loaded";
     m_dialogs->message(QStringLiteral("Error"),
                        QStringLiteral("Failed to Load File!\n") +

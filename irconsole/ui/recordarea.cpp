@@ -58,8 +58,10 @@ RecordArea::RecordArea(const Places &places, QObject *parent)
         }
         m_chart->plot()->show();
         m_actions->setChart(m_chart);
-        connect(m_recorder, &ReadingRecorder::recorded, m_chart,
-                [this](int, const QString &value) { m_chart->addReading(value); });
+        connect(m_recorder, &ReadingRecorder::recordedWithUnit, m_chart,
+                [this](int, const QString &value, const QString &unit) {
+                    m_chart->addReading(value, unit);
+                });
     }
     if (places.fileMenu && places.recordMenu) {
         m_menus = ConsoleMenus::fill(places.fileMenu, places.recordMenu);

@@ -3,6 +3,7 @@
 #include "tfrmtest.h"
 
 #include "consoleframedecoder.h"
+#include "consolelogging.h"
 #include "lcdpanel.h"
 
 #include <QDebug>
@@ -54,7 +55,7 @@ void TFrmTest::ShowDataTrv(const QString &frame)
     case ConsoleFrameDecoder::FrameCheck::NoLineEnd:
         return;
     case ConsoleFrameDecoder::FrameCheck::NotHexadecimal:
-        qWarning() << "ShowDataTrv: frame holds a character that is not hexadecimal:" << frame;
+        qCWarning(irmConsole) << "ShowDataTrv: frame holds a character that is not hexadecimal:" << frame;
         return;
     }
 

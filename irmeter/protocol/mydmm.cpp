@@ -4,6 +4,7 @@
 #include "framelayouts.h"
 #include "framereader.h"
 #include "hiddevice.h"
+#include "irmeterlogging.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -39,8 +40,8 @@ const FrameLayout *checkedLayout(const QByteArray &frame, const FrameLayout *(*l
     const int mode = uchar(frame.at(ModeOffset));
     const FrameLayout *layout = layoutOf(mode);
     if (layout && frame.size() - ChecksumSize < layout->minSize) {
-        qDebug().nospace() << decoder << ": frame of mode " << mode
-                           << " too short: " << frame.size() << " bytes with checksum";
+        qCWarning(irmLink).nospace() << decoder << ": frame of mode " << mode
+                                     << " too short: " << frame.size() << " bytes with checksum";
         return nullptr;
     }
     return layout;
@@ -92,7 +93,7 @@ bool MyDMM::open(const QString &path)
     if (!m_actived) {
         // Do not leave the cable open behind an inactive link: a later open()
         // would find it busy.
-        qDebug() << "open: command controller did not start";
+        qCWarning(irmLink) << "open: command controller did not start";
         m_transport->close();
         return false;
     }
@@ -133,7 +134,7 @@ void MyDMM::sltCommunicationTimeout()
 {
     if (m_actived)
         shutDown();
-    qDebug() << "communicationTimeout";
+    qCWarning(irmLink) << "communicationTimeout";
     emit communicationTimeout();
 }
 
@@ -292,7 +293,7 @@ void MyDMM::slotSerialDeviceRead(const uint8_t *data, uint len)
         if (type == FrameTypeLive) {
             decodeLiveData(m_frame);
         } else if (type == FrameTypeStored) {
-            qDebug().noquote().nospace()
+            qCDebug(irmLink).noquote().nospace()
                 << "Stored Data: " << m_frame.toHex(' ') << "--------------------------------";
             decodeStoreData(m_frame);
         }

@@ -290,5 +290,61 @@ Do you want to open this file?</source>
         <source>Attach a virtual tester and open it at start.</source>
         <translation>连接一台虚拟测试仪并在启动时打开。</translation>
     </message>
+    <message>
+        <source>DAR:</source>
+        <translation>吸收比:</translation>
+    </message>
+    <message>
+        <source>PI:</source>
+        <translation>极化指数:</translation>
+    </message>
+    <message>
+        <source>PASS</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>不合格</translation>
+    </message>
+    <message>
+        <source>IR</source>
+        <comment>mode name</comment>
+        <translation>绝缘电阻</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <comment>mode name</comment>
+        <translation>定时</translation>
+    </message>
+    <message>
+        <source>PI</source>
+        <comment>mode name</comment>
+        <translation>极化指数</translation>
+    </message>
+    <message>
+        <source>DAR</source>
+        <comment>mode name</comment>
+        <translation>吸收比</translation>
+    </message>
+    <message>
+        <source>COMP</source>
+        <comment>mode name</comment>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>CAP</source>
+        <comment>mode name</comment>
+        <translation>电容</translation>
+    </message>
+    <message>
+        <source>VOLT</source>
+        <comment>mode name</comment>
+        <translation>电压</translation>
+    </message>
+    <message>
+        <source>RES</source>
+        <comment>mode name</comment>
+        <translation>电阻</translation>
+    </message>
 </context>
 </TS>

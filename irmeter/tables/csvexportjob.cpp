@@ -1,5 +1,6 @@
 #include "csvexportjob.h"
 
+#include "irmeterlogging.h"
 #include "modelset.h"
 
 #include <QAbstractTableModel>
@@ -51,7 +52,7 @@ CsvExportJob::Result CsvExportJob::run()
 
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "CsvExportJob: cannot open" << m_fileName << file.errorString();
+        qCWarning(irmExport) << "CsvExportJob: cannot open" << m_fileName << file.errorString();
         return Result::Failed;
     }
     QTextStream out(&file);
@@ -72,7 +73,7 @@ CsvExportJob::Result CsvExportJob::run()
     }
     m_rowsWritten = rows;
     if (out.status() != QTextStream::Ok || !file.commit()) {
-        qDebug() << "CsvExportJob: writing" << m_fileName << "failed:" << file.errorString();
+        qCWarning(irmExport) << "CsvExportJob: writing" << m_fileName << "failed:" << file.errorString();
         return Result::Failed;
     }
     return Result::Written;

@@ -2,6 +2,7 @@
 
 #include "timebox.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMetaEnum>
 
@@ -37,6 +38,14 @@ DMMData *DataModel::recordAt(const QModelIndex &index) const
     return m_records.at(index.row()).data();
 }
 
+QString DataModel::modeName(int mode)
+{
+    static const QMetaEnum modes = dataModeEnum();
+    const char *key = modes.valueToKey(mode);
+    // Shown in the window's language, as the stored-mode buttons name it.
+    return key ? QCoreApplication::translate("TemplateWindow", key + 2, "mode name") : QString();
+}
+
 QVariant DataModel::data(const QModelIndex &index, int role) const
 {
     const DMMData *record = recordAt(index);
@@ -51,11 +60,8 @@ QVariant DataModel::data(const QModelIndex &index, int role) const
         return index.row() + 1;
     case 1:
         return QLocale().toString(record->dateTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case 2: {
-        static const QMetaEnum modes = dataModeEnum();
-        const char *key = modes.valueToKey(record->mode);
-        return key ? QString::fromLatin1(key).mid(2) : QString();
-    }
+    case 2:
+        return modeName(record->mode);
     default:
         return QVariant();
     }

@@ -43,6 +43,10 @@ public:
 
     static QString getVOLTViewStr(QSharedPointer<DMMDataVOLT> record);
     static QString getCAPViewStr(QSharedPointer<DMMDataCAP> record);
+    // A mode's name as the Mode column shows it: the enumeration key without
+    // "dm" ("IR", "Time"), translated in context "TemplateWindow" with the
+    // comment "mode name"; "" for a value that is no mode.
+    static QString modeName(int mode);
 
 protected:
     // The record shown by `index`, or null for an invalid index, a row out of

@@ -1,6 +1,7 @@
 #include "utils.h"
 
 #include "csvexportjob.h"
+#include "irmeterlogging.h"
 
 #include <QAbstractTableModel>
 #include <QDebug>
@@ -18,7 +19,7 @@ bool Utils::exportToCSV(QAbstractTableModel *model, const QString &fileName)
         return false;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        qDebug() << "exportToCSV: cannot open" << fileName << file.errorString();
+        qCWarning(irmExport) << "exportToCSV: cannot open" << fileName << file.errorString();
         return false;
     }
 
@@ -33,6 +34,6 @@ bool Utils::exportToCSV(QAbstractTableModel *model, const QString &fileName)
     file.close();
     ok = ok && file.error() == QFileDevice::NoError;
     if (!ok)
-        qDebug() << "exportToCSV: writing" << fileName << "failed:" << file.errorString();
+        qCWarning(irmExport) << "exportToCSV: writing" << fileName << "failed:" << file.errorString();
     return ok;
 }

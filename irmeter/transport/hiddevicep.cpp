@@ -1,6 +1,7 @@
 #include "hiddevicep.h"
 
 #include "hidlayer.h"
+#include "irmeterlogging.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -42,7 +43,7 @@ HIDDeviceP::HIDDeviceP(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<HIDDevInfo>();
     if (HidLayer::init() != 0)
-        qDebug() << "HIDDeviceP" << HidLayer::error(nullptr);
+        qCWarning(irmHid) << "HIDDeviceP" << HidLayer::error(nullptr);
 
     controller = new CommandCtrl(nullptr);
     controller->setInterval(10);
@@ -181,7 +182,7 @@ void HIDDeviceP::doRead()
             failedReads = 0;
             const int count = deliverReport(n);
             if (count > n - 1 && countLog.allow())
-                qDebug() << "doRead"
+                qCWarning(irmHid) << "doRead"
                          << "report announces" << count << "serial bytes but holds"
                          << std::min(n, int(ReportSize)) - 1 << "- only those were delivered";
             // The kernel keeps only a small ring of reports per handle and drops
@@ -191,7 +192,7 @@ void HIDDeviceP::doRead()
         if (n < 0) {
             lastError = HidLayer::error(device);
             if (++failedReads >= LostAfterErrors) {
-                qDebug() << "doRead"
+                qCWarning(irmHid) << "doRead"
                          << "device lost after" << failedReads << "failed reads:" << lastError;
                 lost = true;
                 reading = false;
@@ -199,10 +200,10 @@ void HIDDeviceP::doRead()
             }
             if (errorLog.allow()) {
                 if (errorLog.suppressed() > 0)
-                    qDebug() << "doRead" << lastError << "(" << errorLog.suppressed()
+                    qCWarning(irmHid) << "doRead" << lastError << "(" << errorLog.suppressed()
                              << "similar errors not shown)";
                 else
-                    qDebug() << "doRead" << lastError;
+                    qCWarning(irmHid) << "doRead" << lastError;
             }
         } else {
             failedReads = 0;
@@ -222,11 +223,11 @@ void HIDDeviceP::doRead()
     HidLayer::close(device);
     device = nullptr;
     if (unwritten) {
-        qDebug() << "nextCommand"
+        qCDebug(irmHid) << "nextCommand"
                  << "device closed, command not written";
         (void)answerIfNoResponse(unwritten);
     }
-    qDebug() << "doRead" << (reading ? "true" : "false");
+    qCDebug(irmHid) << "doRead" << (reading ? "true" : "false");
     if (lost)
         emit deviceLost();
 }
@@ -254,14 +255,14 @@ void HIDDeviceP::nextCommand(QSharedPointer<Command> cmd)
             // The controller issues one attempt at a time: an attempt still
             // unwritten when the next one comes has timed out already.
             if (pendingWrite)
-                qDebug() << "nextCommand"
+                qCWarning(irmHid) << "nextCommand"
                          << "earlier attempt not written in time, dropped";
             pendingWrite = cmd;
             writeQueued.wakeAll();
             return;
         }
     }
-    qDebug() << "nextCommand"
+    qCDebug(irmHid) << "nextCommand"
              << "device not open, command not written";
     (void)answerIfNoResponse(cmd);
 }
@@ -284,9 +285,9 @@ void HIDDeviceP::writeCommand(const QSharedPointer<Command> &cmd)
         HidLayer::write(device, reinterpret_cast<const unsigned char *>(content.constData()),
                         size_t(content.size()));
     if (written == -1)
-        qDebug() << "nextCommand" << HidLayer::error(device);
+        qCWarning(irmHid) << "nextCommand" << HidLayer::error(device);
     if (!answerIfNoResponse(cmd))
-        qDebug() << "nextCommand"
+        qCDebug(irmHid) << "nextCommand"
                  << "written after its attempt ended, not counted as answered";
 }
 
@@ -304,7 +305,7 @@ void HIDDeviceP::communicationTimeout()
     // was started, is stale: the current controller has not given up.
     if (!opened || controller->result() != Pump::Stop)
         return;
-    qDebug() << "communicationTimeout"
+    qCWarning(irmHid) << "communicationTimeout"
              << "the transport's command controller gave up; nothing more is written";
     emit writeTimeout();
 }

@@ -1,5 +1,7 @@
 #include "appoptions.h"
 
+#include "irmeterlogging.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 
 namespace {
 const char KeyGeometry[] = "geometry";
+const char KeySplitterSizes[] = "SplitterSizes";
 const char KeyLanguage[] = "Language";
 const char KeySamplePoints[] = "SamplePoints";
 const char KeySampleInterval[] = "SampleInterval";
@@ -61,25 +64,43 @@ AppOptions AppOptions::load(const QString &fileName)
 AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, const QString &source)
 {
     AppOptions options;
+    qlonglong number = 0;
     const auto present = [&](const char *key) {
         return screened.text.contains(QLatin1String(key));
     };
     const auto text = [&](const char *key) { return screened.text.value(QLatin1String(key)); };
 
     options.geometry = screened.bytes.value(QLatin1String(KeyGeometry));
+    if (present(KeySplitterSizes)) {
+        // Two pane sizes, "310 620"; a comma would make the value a list.
+        const QStringList parts =
+            text(KeySplitterSizes).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QList<int> sizes;
+        for (const QString &part : parts) {
+            if (parseNumber(part, &number) && number >= 0 && number <= MaxSplitterSize)
+                sizes << int(number);
+        }
+        if (parts.size() == 2 && sizes.size() == 2 && sizes[0] + sizes[1] > 0) {
+            options.splitterSizes = sizes;
+        } else {
+            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: ignoring SplitterSizes \"%1\" in "
+                                                   "%2 (expected two pane sizes); using the "
+                                                   "initial proportion")
+                                        .arg(text(KeySplitterSizes), source);
+        }
+    }
     if (present(KeyLanguage))
         options.language = text(KeyLanguage);
 
-    qlonglong number = 0;
     if (present(KeySamplePoints)) {
         if (!parseNumber(text(KeySamplePoints), &number) || number == 0 || number < -1) {
-            qWarning().noquote() << QStringLiteral("loadSetting: ignoring SamplePoints \"%1\" in "
+            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: ignoring SamplePoints \"%1\" in "
                                                    "%2 (expected -1 or a positive number); "
                                                    "recording without a limit")
                                         .arg(text(KeySamplePoints), source);
         } else if (number > MaxSamplePoints) {
             options.samplePoints = MaxSamplePoints;
-            qWarning().noquote() << QStringLiteral("loadSetting: SamplePoints %1 in %2 is above "
+            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: SamplePoints %1 in %2 is above "
                                                    "the largest limit; using %3")
                                         .arg(text(KeySamplePoints), source,
                                              QString::number(MaxSamplePoints));
@@ -90,13 +111,13 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
 
     if (present(KeySampleInterval)) {
         if (!parseNumber(text(KeySampleInterval), &number) || number < 0) {
-            qWarning().noquote() << QStringLiteral("loadSetting: ignoring SampleInterval \"%1\" "
+            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: ignoring SampleInterval \"%1\" "
                                                    "in %2 (expected milliseconds, 0 or more); "
                                                    "recording every reading")
                                         .arg(text(KeySampleInterval), source);
         } else if (number > MaxSampleInterval) {
             options.sampleInterval = MaxSampleInterval;
-            qWarning().noquote() << QStringLiteral("loadSetting: SampleInterval %1 in %2 is "
+            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: SampleInterval %1 in %2 is "
                                                    "above the longest interval; using %3")
                                         .arg(text(KeySampleInterval), source,
                                              QString::number(MaxSampleInterval));
@@ -111,7 +132,7 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
         if (ok) {
             options.recordAtTesttime = on;
         } else {
-            qWarning().noquote() << QStringLiteral("loadSetting: ignoring RecordAtTesttime \"%1\" "
+            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: ignoring RecordAtTesttime \"%1\" "
                                                    "in %2 (expected true or false); recording "
                                                    "whether or not a test runs")
                                         .arg(text(KeyRecordAtTesttime), source);
@@ -134,6 +155,10 @@ bool AppOptions::save(const QString &fileName) const
         {
             QSettings settings(scratchFile, QSettings::IniFormat);
             settings.setValue(QLatin1String(KeyGeometry), geometry);
+            if (splitterSizes.size() == 2)
+                settings.setValue(
+                    QLatin1String(KeySplitterSizes),
+                    QStringLiteral("%1 %2").arg(splitterSizes[0]).arg(splitterSizes[1]));
             settings.setValue(QLatin1String(KeyLanguage), language);
             settings.setValue(QLatin1String(KeySamplePoints), samplePoints);
             settings.setValue(QLatin1String(KeySampleInterval), sampleInterval);
@@ -153,7 +178,7 @@ bool AppOptions::save(const QString &fileName) const
     written = written && out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() &&
               out.commit();
     if (!written) {
-        qWarning().noquote() << QStringLiteral("saveSetting: could not write %1").arg(fileName);
+        qCWarning(irmSettings).noquote() << QStringLiteral("saveSetting: could not write %1").arg(fileName);
         return false;
     }
     return true;

@@ -4,9 +4,10 @@
 #include "settingsscreen.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
-// The five settings kept in the INI file "options.ini": window geometry,
+// The settings kept in the INI file "options.ini": window geometry, splitter,
 // interface language and the three recording options. A missing file or key
 // gives the default, which records every reading. The file is read through
 // SettingsScreen, never by the framework's settings reader, so a damaged
@@ -20,8 +21,11 @@ struct AppOptions
     // offers.
     static constexpr int MaxSamplePoints = 999999999;
     static constexpr int MaxSampleInterval = 999999999;
+    // Largest pane size the settings file may give the main splitter.
+    static constexpr int MaxSplitterSize = 100000;
 
-    QByteArray geometry;                    // from QWidget::saveGeometry(); empty when none
+    QByteArray geometry;      // from QWidget::saveGeometry(); empty when none
+    QList<int> splitterSizes; // the two panes of the main splitter where the user left them
     QString language = QStringLiteral("0"); // "zh_CN", "en_US", or "0" when never chosen
     int samplePoints = -1;                  // most rows the Live table records; -1 no limit
     int sampleInterval = 0;                 // ms between two recorded readings; 0 every reading
@@ -33,13 +37,17 @@ struct AppOptions
     // any case) are logged and replaced by their defaults, so a damaged file
     // never stops recording. Numbers above the dialog's maximum are lowered
     // to it, with a log line, so the dialog shows what is in force.
+    // "SplitterSizes" must be two whole numbers from 0 to MaxSplitterSize
+    // separated by a space, not both 0; otherwise it is logged and left out,
+    // and the window keeps its initial proportion.
     static AppOptions load(const QString &fileName = defaultFileName());
 
     // The options held by a screened file; `source` names it in log lines.
     static AppOptions fromScreened(const SettingsScreen::Result &screened, const QString &source);
 
-    // Writes "geometry", "Language", "SamplePoints", "SampleInterval" and
-    // "RecordAtTesttime", in this order, into a new file that replaces the
+    // Writes "geometry", "SplitterSizes" (when there are sizes), "Language",
+    // "SamplePoints", "SampleInterval" and "RecordAtTesttime", in this
+    // order, into a new file that replaces the
     // old one whole; keys the program does not use are not carried over.
     // False (and a log line) when the file could not be written.
     [[nodiscard]] bool save(const QString &fileName = defaultFileName()) const;

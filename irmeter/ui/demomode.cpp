@@ -4,6 +4,7 @@
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
 #include "virtualtester.h"
+#include "irmeterlogging.h"
 
 #include <QDebug>
 #include <QTabWidget>
@@ -44,7 +45,7 @@ void DemoMode::start()
 {
     const QString path = QString::fromUtf8(m_cable->path());
     if (!m_window->openDevice(path)) {
-        qWarning() << "demo: the virtual tester could not be opened";
+        qCWarning(irmUi) << "demo: the virtual tester could not be opened";
         return;
     }
     m_tester->start(LiveStepMs);

@@ -1,5 +1,6 @@
 #include "appstartup.h"
 #include "demomode.h"
+#include "irmeterlogging.h"
 #include "templatewindow.h"
 
 #include <QApplication>
@@ -8,6 +9,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Developer chatter (frame dumps, scheduler resets) stays out of the
+    // terminal unless QT_LOGGING_RULES asks for it.
+    QLoggingCategory::setFilterRules(QLatin1String(irmDefaultLogRules()));
     QApplication app(argc, argv);
     initIdentity(app);
 

@@ -1,5 +1,7 @@
 #include "settingsscreen.h"
 
+#include "irmeterlogging.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -273,7 +275,7 @@ SettingsScreen::Result SettingsScreen::readFile(const QString &fileName)
         return {};
     QFile file(fileName);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote()
+        qCWarning(irmSettings).noquote()
             << QStringLiteral("readSettings: cannot read %1; using the defaults").arg(fileName);
         return {};
     }
@@ -283,7 +285,7 @@ SettingsScreen::Result SettingsScreen::readFile(const QString &fileName)
     if (file.size() <= MaxFileSize)
         data = file.read(MaxFileSize + 1);
     if (file.size() > MaxFileSize || data.size() > MaxFileSize) {
-        qWarning().noquote() << QStringLiteral("readSettings: %1 holds %2 bytes, more than the %3 "
+        qCWarning(irmSettings).noquote() << QStringLiteral("readSettings: %1 holds %2 bytes, more than the %3 "
                                                "a settings file may hold; using the defaults")
                                     .arg(fileName,
                                          QString::number(qMax(file.size(), qint64(data.size()))),
@@ -361,7 +363,7 @@ SettingsScreen::Result SettingsScreen::screen(const QByteArray &data, const QStr
             refusedOrder.append(key);
             if (++refusals > MaxRefusalsLogged)
                 continue;
-            qWarning().noquote() << QStringLiteral(
+            qCWarning(irmSettings).noquote() << QStringLiteral(
                                         "readSettings: refused the value of \"%1\" in %2 (%3); "
                                         "using the default")
                                         .arg(printableKey(key), source, QLatin1String(why));
@@ -372,11 +374,11 @@ SettingsScreen::Result SettingsScreen::screen(const QByteArray &data, const QStr
             result.refused.append(key);
     }
     if (refusals > MaxRefusalsLogged) {
-        qWarning().noquote() << QStringLiteral("readSettings: %1 more values of %2 refused")
+        qCWarning(irmSettings).noquote() << QStringLiteral("readSettings: %1 more values of %2 refused")
                                     .arg(QString::number(refusals - MaxRefusalsLogged), source);
     }
     if (strayLines > 0) {
-        qWarning().noquote() << QStringLiteral("readSettings: %1 lines of %2 are neither a "
+        qCWarning(irmSettings).noquote() << QStringLiteral("readSettings: %1 lines of %2 are neither a "
                                                "section nor a setting; ignored")
                                     .arg(QString::number(strayLines), source);
     }

@@ -4,6 +4,7 @@
 #include "modelset.h"
 #include "mydmm.h"
 #include "proglobal.h"
+#include "textfit.h"
 #include "ui_templatewindow.h"
 
 #include <QHeaderView>
@@ -90,8 +91,12 @@ void TemplateWindow::initWidget()
         {ui->btnStoredCOMP, DMMData::dmCOMP}, {ui->btnStoredCAP, DMMData::dmCAP},
         {ui->btnStoredVOLT, DMMData::dmVOLT}, {ui->btnStoredRES, DMMData::dmRES},
     };
-    for (const auto &entry : storedButtons)
+    for (const auto &entry : storedButtons) {
         entry.button->setProperty("StoredMode", int(entry.mode));
+        // The form's least width is 20; a name that needs more, as the
+        // Chinese ones do, makes its button grow so it is never cut.
+        TextFit::letButtonGrow(entry.button);
+    }
 }
 
 void TemplateWindow::changeLiveDataMode(DMMData::DataMode mode, bool force)
@@ -106,6 +111,7 @@ void TemplateWindow::changeLiveDataMode(DMMData::DataMode mode, bool force)
     ui->tv1->setColumnWidth(1, 160);
     ui->tv1->setColumnWidth(2, 50);
     fitNumberColumn(ui->tv1, model->rowCount());
+    TextFit::widenColumn(ui->tv1, 2, DataModel::modeName(mode));
     changePlotMode(mode, model);
 }
 
@@ -121,6 +127,7 @@ void TemplateWindow::changeStoredDataMode(DMMData::DataMode mode, bool force)
     ui->tvStored->setColumnWidth(1, 160);
     ui->tvStored->setColumnWidth(2, 50);
     fitNumberColumn(ui->tvStored, model->rowCount());
+    TextFit::widenColumn(ui->tvStored, 2, DataModel::modeName(mode));
     changePlotMode(mode, model);
 }
 

@@ -3,9 +3,11 @@
 #include "datamodel.h"
 #include "dialoghooks.h"
 #include "hiddevice.h"
+#include "hidrawprobe.h"
 #include "mydmm.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
+#include "irmeterlogging.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -50,6 +52,8 @@ void TemplateWindow::on_actionStart_triggered()
     for (const HIDDevInfo &info : devices)
         paths << info.path;
     if (paths.isEmpty()) {
+        for (const QString &line : HidrawProbe().explainMissing(CableVendorId, CableProductId))
+            qCWarning(irmUi).noquote() << line;
         DialogHooks::message(QMessageBox::Warning, this, QString(), tr("No valid device found."),
                              QMessageBox::Ok);
         return;

@@ -56,7 +56,7 @@ void TemplateWindow::updateDataToDisplay(QSharedPointer<DMMData> data)
         p.vset = r.vset.toString();
         p.left2 = tr("Vout:");
         p.vout = r.vout.toString();
-        p.left3 = QStringLiteral("LC:");
+        p.left3 = tr("LC:");
         p.lc = r.current.toString();
     };
 
@@ -66,9 +66,9 @@ void TemplateWindow::updateDataToDisplay(QSharedPointer<DMMData> data)
         insulation(r);
         p.main = r.res.toString();
         p.greater = greater(r.overRange);
-        p.right1 = QStringLiteral("DAR:");
+        p.right1 = tr("DAR:");
         p.right11 = r.dar.toString();
-        p.right2 = QStringLiteral("PI:");
+        p.right2 = tr("PI:");
         p.right21 = r.pi.toString();
         p.right3 = tr("Time:");
         p.right31 = TimeBox::convertString(r.testTime);
@@ -77,7 +77,7 @@ void TemplateWindow::updateDataToDisplay(QSharedPointer<DMMData> data)
     case DMMData::dmTime: {
         auto &r = static_cast<DMMDataTime &>(*data);
         insulation(r);
-        p.top1 = QStringLiteral("Time");
+        p.top1 = tr("Time");
         p.main = r.res.toString();
         p.greater = greater(r.overRange);
         p.right3 = tr("Time:");
@@ -91,10 +91,10 @@ void TemplateWindow::updateDataToDisplay(QSharedPointer<DMMData> data)
         auto &r = static_cast<DMMDataPIDAR &>(*data);
         insulation(r);
         if (data->mode == DMMData::dmPI) {
-            p.top1 = QStringLiteral("PI");
+            p.top1 = tr("PI");
             p.main = static_cast<DMMDataPI &>(r).piRatio.toString();
         } else {
-            p.top1 = QStringLiteral("DAR");
+            p.top1 = tr("DAR");
             p.main = static_cast<DMMDataDAR &>(r).darRatio.toString();
         }
         p.right1 = tr("RES1:");
@@ -112,7 +112,7 @@ void TemplateWindow::updateDataToDisplay(QSharedPointer<DMMData> data)
     case DMMData::dmCOMP: {
         auto &r = static_cast<DMMDataCOMP &>(*data);
         insulation(r);
-        p.top1 = QStringLiteral("COMP");
+        p.top1 = tr("COMP");
         p.main = r.res.toString();
         p.greater = greater(r.overRange);
         p.right1 = tr("RES-COMP:");
@@ -121,17 +121,17 @@ void TemplateWindow::updateDataToDisplay(QSharedPointer<DMMData> data)
         if (r.compResult == DMMDataCOMP::CompNone) {
             // No comparison yet: neither a word nor a colour.
         } else if (r.compResult == DMMDataCOMP::CompPass) {
-            p.right21 = QStringLiteral("PASS");
+            p.right21 = tr("PASS");
             p.right21Style = QStringLiteral("color:#00ff00");
         } else {
-            p.right21 = QStringLiteral("FAIL");
+            p.right21 = tr("FAIL");
             p.right21Style = QStringLiteral("color:#ff0000");
         }
         break;
     }
     case DMMData::dmCAP: {
         auto r = data.staticCast<DMMDataCAP>();
-        p.top1 = QStringLiteral("CAP");
+        p.top1 = tr("CAP");
         p.left1 = tr("Vset:");
         p.vset = r->vset.toString();
         p.main = DataModel::getCAPViewStr(r);
@@ -139,14 +139,14 @@ void TemplateWindow::updateDataToDisplay(QSharedPointer<DMMData> data)
     }
     case DMMData::dmVOLT: {
         auto r = data.staticCast<DMMDataVOLT>();
-        p.top1 = QStringLiteral("VOLT");
+        p.top1 = tr("VOLT");
         p.main = DataModel::getVOLTViewStr(r);
         p.right11 = r->coupling;
         break;
     }
     case DMMData::dmRES: {
         auto &r = static_cast<DMMDataRES &>(*data);
-        p.top1 = QStringLiteral("RES");
+        p.top1 = tr("RES");
         p.main = r.res.toString();
         p.greater = greater(r.overRange);
         break;

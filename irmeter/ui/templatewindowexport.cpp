@@ -4,6 +4,7 @@
 #include "datamodel.h"
 #include "dialoghooks.h"
 #include "mydmm.h"
+#include "savefilename.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
 
@@ -38,8 +39,9 @@ void TemplateWindow::on_actionExport_triggered()
     m_dmm->setPause(true);
     Utils::delayMs(500, 10);
 
-    const QString fileName =
-        DialogHooks::getSaveFileName(this, tr("Save As"), QString(), QStringLiteral("CSV(*.csv)"));
+    const QString fileName = SaveFileName::withSuffix(
+        DialogHooks::getSaveFileName(this, tr("Save As"), QString(), QStringLiteral("CSV(*.csv)")),
+        QStringLiteral("csv"));
     if (!fileName.isEmpty()) {
         // Taken after the dialog: the page shown is the one the user sees now.
         const ExportOutcome outcome = exportVisibleTable(fileName);

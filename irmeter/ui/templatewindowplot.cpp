@@ -197,8 +197,8 @@ void TemplateWindow::changePlotMode(DMMData::DataMode mode, DataModel *model)
 
     QCustomPlot *plot = ui->plot1;
     QCPGraph *graph = plot->graph(0);
-    const QString name =
-        QString::fromLatin1(QMetaEnum::fromType<DMMData::DataMode>().valueToKey(mode)).mid(2);
+    // The mode's name as the table's Mode column shows it.
+    const QString name = DataModel::modeName(mode);
     graph->setName(name);
     if (m_plotTitle)
         m_plotTitle->setText(name);

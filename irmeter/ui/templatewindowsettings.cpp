@@ -9,6 +9,8 @@ void TemplateWindow::loadSetting()
 {
     const AppOptions options = AppOptions::load();
     restoreGeometry(options.geometry);
+    if (!options.splitterSizes.isEmpty())
+        ui->splitterMain->setSizes(options.splitterSizes);
     m_language = options.language;
     m_samplePoints = options.samplePoints;
     m_sampleInterval = options.sampleInterval;
@@ -19,6 +21,7 @@ void TemplateWindow::saveSetting()
 {
     AppOptions options;
     options.geometry = saveGeometry();
+    options.splitterSizes = ui->splitterMain->sizes();
     options.language = m_language;
     options.samplePoints = m_samplePoints;
     options.sampleInterval = m_sampleInterval;

@@ -7,6 +7,7 @@
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
+#include "savefilename.h"
 #include "templatewindow.h"
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
@@ -27,6 +28,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -107,8 +109,11 @@ private slots:
     void exportWritesVisibleTable_data();
     void exportWritesVisibleTable();
     void exportToUnwritablePlace();
+    void exportFileName_data();
+    void exportFileName();
 
     void firstCloseWritesDefaults();
+    void splitterIsRememberedAcrossStarts();
     void optionsDialogAccepted();
     void optionsDialogEscapeKeepsOptions();
     void optionsIntervalZeroStopsTimer();
@@ -259,10 +264,26 @@ QWidget *TestAcquisition::waitForModal()
 
 // ---- connection ----
 
+namespace {
+QStringList g_warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type == QtWarningMsg)
+        g_warnings << msg;
+}
+} // namespace
+
 void TestAcquisition::startWithoutCableWarns()
 {
     makeWindow();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     child<QAction>("actionStart")->trigger();
+    qInstallMessageHandler(previous);
+    // The log names the ids searched, for a support request.
+    QVERIFY2(!g_warnings.isEmpty() && g_warnings.first().contains("0x1A86") &&
+                 g_warnings.first().contains("0xE429"),
+             qPrintable(g_warnings.join('\n')));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].icon, QMessageBox::Warning);
     QCOMPARE(m_messages[0].title, QString());
@@ -755,14 +776,17 @@ void TestAcquisition::exportWritesVisibleTable_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("open");
-    QTest::newRow("live, opened") << 0 << true;
-    QTest::newRow("stored, not opened") << 1 << false;
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("live, opened") << 0 << true << "table.csv";
+    QTest::newRow("stored, not opened") << 1 << false << "table.csv";
+    QTest::newRow("typed without suffix") << 0 << true << "table";
 }
 
 void TestAcquisition::exportWritesVisibleTable()
 {
     QFETCH(int, page);
     QFETCH(bool, open);
+    QFETCH(QString, typed);
     makeWindow();
     start();
     feedLive(irFields(1.5f));
@@ -770,7 +794,9 @@ void TestAcquisition::exportWritesVisibleTable()
     feedStored(irFields(7.0f));
     child<QTabWidget>("tabWgTV")->setCurrentIndex(page);
 
-    m_saveName = QDir(m_dir->path()).filePath("table.csv");
+    // The file is written under the name with ".csv", and opened by it.
+    m_saveName = QDir(m_dir->path()).filePath(typed);
+    const QString written = QDir(m_dir->path()).filePath("table.csv");
     m_answers = {open ? QMessageBox::Yes : QMessageBox::No};
     child<QAction>("actionExport")->trigger();
     QCOMPARE(m_messages.size(), 1);
@@ -780,7 +806,8 @@ void TestAcquisition::exportWritesVisibleTable()
              QString("The data is exported successfully.\r\nDo you want to open this file?"));
     QCOMPARE(m_opened.size(), open ? 1 : 0);
     if (open)
-        QCOMPARE(m_opened[0], QUrl::fromLocalFile(m_saveName));
+        QCOMPARE(m_opened[0], QUrl::fromLocalFile(written));
+    QCOMPARE(QDir(m_dir->path()).entryList({"table*"}, QDir::Files), QStringList{"table.csv"});
 
     DataModel *model = page == 0 ? m_window->currentLiveModel() : m_window->currentStoredModel();
     QStringList expected;
@@ -795,7 +822,7 @@ void TestAcquisition::exportWritesVisibleTable()
         expected << cells.join(',');
     }
     QCOMPARE(expected.size(), page == 0 ? 3 : 2);
-    QFile f(m_saveName);
+    QFile f(written);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromLocal8Bit(f.readAll());
     QCOMPARE(text, expected.join('\n') + '\n');
@@ -817,7 +844,61 @@ void TestAcquisition::exportToUnwritablePlace()
     QCOMPARE(liveRows(), 1);
 }
 
+void TestAcquisition::exportFileName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no suffix") << "/tmp/table" << "/tmp/table.csv";
+    QTest::newRow("csv kept") << "/tmp/table.csv" << "/tmp/table.csv";
+    QTest::newRow("upper-case kept") << "/tmp/table.CSV" << "/tmp/table.CSV";
+    QTest::newRow("other suffix kept") << "/tmp/table.txt" << "/tmp/table.txt";
+    QTest::newRow("trailing dot") << "/tmp/table." << "/tmp/table.csv";
+    QTest::newRow("dot in folder only") << "/tmp/v1.2/table" << "/tmp/v1.2/table.csv";
+    QTest::newRow("cancelled") << "" << "";
+}
+
+void TestAcquisition::exportFileName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QCOMPARE(SaveFileName::withSuffix(typed, QStringLiteral("csv")), saved);
+}
+
 // ---- settings and options ----
+
+void TestAcquisition::splitterIsRememberedAcrossStarts()
+{
+    QVERIFY(!QFile::exists("options.ini"));
+    makeWindow();
+    auto *splitter = child<QSplitter>("splitterMain");
+    m_window->resize(960, 640);
+    QTRY_VERIFY_WITH_TIMEOUT(splitter->sizes().value(0) > 0, 10000);
+    // At first the panel-and-table pane has a third, the chart two thirds.
+    const QList<int> initial = splitter->sizes();
+    QVERIFY2(initial[1] > initial[0], qPrintable(QString("%1 %2").arg(initial[0]).arg(initial[1])));
+
+    // The user drags the handle to the middle.
+    const int total = initial[0] + initial[1];
+    splitter->setSizes({total / 2 + 40, total - total / 2 - 40});
+    const QList<int> dragged = splitter->sizes();
+    QVERIFY(m_window->close());
+    delete m_liveSpy;
+    delete m_storedSpy;
+    delete m_window;
+    m_liveSpy = m_storedSpy = nullptr;
+    m_window = nullptr;
+    QSettings s("options.ini", QSettings::IniFormat);
+    QCOMPARE(s.value("SplitterSizes").toString(),
+             QString("%1 %2").arg(dragged[0]).arg(dragged[1]));
+
+    // The next start shows the panes where they were left.
+    makeWindow();
+    splitter = child<QSplitter>("splitterMain");
+    QTRY_VERIFY_WITH_TIMEOUT(splitter->sizes().value(0) > 0, 10000);
+    const QList<int> restored = splitter->sizes();
+    QVERIFY2(qAbs(restored[0] - dragged[0]) <= 4 && qAbs(restored[1] - dragged[1]) <= 4,
+             qPrintable(QString("%1 %2").arg(restored[0]).arg(restored[1])));
+}
 
 void TestAcquisition::firstCloseWritesDefaults()
 {

@@ -81,6 +81,8 @@ private slots:
     void damagedValuesFallBack_data();
     void damagedValuesFallBack();
     void unwritableFileReportsFailure();
+    void splitterSizes_data();
+    void splitterSizes();
     void recordAtTesttimeSpellings_data();
     void recordAtTesttimeSpellings();
     void damagedFile_data();
@@ -145,10 +147,12 @@ void TestOptions::roundTrip()
     o.samplePoints = 50;
     o.sampleInterval = 1000;
     o.recordAtTesttime = true;
+    o.splitterSizes = {412, 508};
     QVERIFY(o.save());
 
     const AppOptions r = AppOptions::load();
     QCOMPARE(r.geometry, o.geometry);
+    QCOMPARE(r.splitterSizes, (QList<int>{412, 508}));
     QCOMPARE(r.language, QString("zh_CN"));
     QCOMPARE(r.samplePoints, 50);
     QCOMPARE(r.sampleInterval, 1000);
@@ -227,6 +231,36 @@ void TestOptions::damagedValuesFallBack()
     // The sound keys of the file are kept.
     QCOMPARE(o.language, QString("en_US"));
     QCOMPARE(o.recordAtTesttime, true);
+}
+
+void TestOptions::splitterSizes_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<int>>("expected"); // empty: the initial proportion
+    QTest::newRow("two sizes") << "300 600" << QList<int>{300, 600};
+    QTest::newRow("extra blanks") << "  300   600 " << QList<int>{300, 600};
+    QTest::newRow("one pane collapsed") << "0 900" << QList<int>{0, 900};
+    QTest::newRow("both collapsed") << "0 0" << QList<int>();
+    QTest::newRow("one size") << "300" << QList<int>();
+    QTest::newRow("three sizes") << "1 2 3" << QList<int>();
+    QTest::newRow("negative") << "-5 600" << QList<int>();
+    QTest::newRow("huge") << "300 99999999999" << QList<int>();
+    QTest::newRow("word") << "wide narrow" << QList<int>();
+    QTest::newRow("comma list") << "300,600" << QList<int>();
+    QTest::newRow("serialized") << "@Variant(\\0\\0\\0G)" << QList<int>();
+}
+
+void TestOptions::splitterSizes()
+{
+    QFETCH(QString, value);
+    QFETCH(QList<int>, expected);
+    writeFile("[General]\nSplitterSizes=" + value.toUtf8() + "\nSamplePoints=7\n");
+    // A refused value is logged, naming the key.
+    if (expected.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SplitterSizes"));
+    const AppOptions o = AppOptions::load();
+    QCOMPARE(o.splitterSizes, expected);
+    QCOMPARE(o.samplePoints, 7); // the other keys are kept
 }
 
 void TestOptions::unwritableFileReportsFailure()

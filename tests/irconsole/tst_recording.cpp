@@ -378,7 +378,7 @@ void TestRecording::recordAreaLinksItsParts()
     area.recordBar()->recordSI()->setChecked(false);
     QVERIFY(area.recorder()->record(reading(QStringLiteral("12.34"))));
     QCOMPARE(area.table()->size(), 1);
-    QCOMPARE(area.chart()->points(), QVector<double>{1234});
+    QCOMPARE(area.chart()->points(), QVector<double>{12.34e6});
     QCOMPARE(area.grid()->currentIndex().row(), 0);
 }
 

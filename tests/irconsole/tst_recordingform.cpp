@@ -104,7 +104,7 @@ void TestRecordingForm::decodedFramesAreRecordedAndPlotted()
     QCOMPARE(r.unit, "M" + kOhm);
     QCOMPARE(r.vRange, "IR:500V 20G" + kOhm);
     QCOMPARE(r.iRange, QStringLiteral("Continuous"));
-    QCOMPARE(form.Record->chart()->points(), QVector<double>{1905});
+    QCOMPARE(form.Record->chart()->points(), QVector<double>{19.05e6});
 
     // With Repeat unchecked the same display is not recorded again.
     form.Record->recordBar()->repeatSet()->setChecked(false);

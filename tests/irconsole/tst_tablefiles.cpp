@@ -3,6 +3,7 @@
 // actions.
 
 #include "consoledialogs.h"
+#include "consolefilename.h"
 #include "readinggrid.h"
 #include "readingrecorder.h"
 #include "readingtable.h"
@@ -156,6 +157,9 @@ private slots:
     void threeSavedAndOpenedGiveSix();
     void saveFailureIsReported();
     void cancelledDialogsDoNothing();
+    void savedNameGetsTheTypeSuffix_data();
+    void savedNameGetsTheTypeSuffix();
+    void saveAsWithoutSuffixWritesXls();
 
     void xmlBytes();
     void xmlReadsForeignPacket();
@@ -283,6 +287,47 @@ void TestTableFiles::textLoadFailureKeepsEarlierRecords()
                                               QDir::toNativeSeparators(path) +
                                               "\nLine 3: " + cause + "\nRecords loaded: 1");
     QCOMPARE(dialogs.messages.at(0).icon, ConsoleDialogs::Icon::Error);
+}
+
+void TestTableFiles::savedNameGetsTheTypeSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("text type") << "/d/a" << "Excel File(*.xls)" << "/d/a.xls";
+    QTest::newRow("xml type") << "/d/a" << "XML(*.xml)" << "/d/a.xml";
+    QTest::newRow("txt type") << "/d/a" << "Txt File(*.txt)" << "/d/a.txt";
+    QTest::newRow("no type chosen") << "/d/a" << "" << "/d/a.xls";
+    QTest::newRow("own suffix kept") << "/d/a.txt" << "XML(*.xml)" << "/d/a.txt";
+    QTest::newRow("trailing dot") << "/d/a." << "XML(*.xml)" << "/d/a.xml";
+    QTest::newRow("dot in folder only") << "/d/v1.2/a" << "Txt File(*.txt)" << "/d/v1.2/a.txt";
+    QTest::newRow("cancelled") << "" << "XML(*.xml)" << "";
+}
+
+void TestTableFiles::savedNameGetsTheTypeSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, saved);
+    QCOMPARE(ConsoleFileName::forFilter(typed, filter, QStringLiteral("xls")), saved);
+}
+
+void TestTableFiles::saveAsWithoutSuffixWritesXls()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ReadingTable table;
+    fillFixture(table);
+    ReadingRecorder recorder(&table);
+    AnsweredDialogs dialogs;
+    RecordActions actions(&table, &recorder, &dialogs);
+    dialogs.answerFile = dir.filePath(QStringLiteral("a"));
+    QVERIFY(actions.saveAs());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.xls"});
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("a.xls"))), fixtureText());
+    QCOMPARE(dialogs.messages.at(0).text, "Save table to specified file: " +
+                                              QDir::toNativeSeparators(dir.filePath("a.xls")) +
+                                              " Scuss!");
 }
 
 void TestTableFiles::threeSavedAndOpenedGiveSix()

@@ -565,13 +565,13 @@ void TestFrameDecoding::shortFrameIsDropped()
     // would reach the layout's last field only by reading the checksum as
     // data; it is dropped.
     for (int missing : {1, 2}) {
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("too short"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too short"));
         QVERIFY2(!decode(MeterFrameEncoder::frame(type, payload.chopped(missing)), stored),
                  qPrintable(QString("%1 byte(s) short").arg(missing)));
     }
     // A frame cut right after its mode byte, or before it.
     const QByteArray full = MeterFrameEncoder::frame(type, payload);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("too short"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too short"));
     QVERIFY(!decode(full.left(6 + 2), stored));
     QVERIFY(!decode(full.left(5), stored));
 }
@@ -587,7 +587,7 @@ void TestFrameDecoding::liveIRWithoutTestTimeIsDropped()
     QCOMPARE(Utils::getCheckSum(frame.data() + 4, frame.size() - 6) & 0xFFFF, 0x0971);
     MyDMM link;
     QSignalSpy live(&link, &MyDMM::updateLiveData);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("too short"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too short"));
     feed(link, frame);
     QCOMPARE(live.count(), 0);
     // The complete frame right behind it is still read.

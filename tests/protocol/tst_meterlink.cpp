@@ -154,7 +154,7 @@ void TestMeterLink::lostCableEndsTheLink()
     QSignalSpy timeout(&link, &MyDMM::communicationTimeout);
     QSignalSpy closed(&link, &MyDMM::closed);
     QVERIFY(link.open(QString::fromLatin1(m_cable->path())));
-    QTest::ignoreMessage(QtDebugMsg, "communicationTimeout");
+    QTest::ignoreMessage(QtWarningMsg, "communicationTimeout");
     m_cable->unplug();
     QVERIFY(timeout.wait(20000));
     QVERIFY(!link.actived());

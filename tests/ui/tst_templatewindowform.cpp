@@ -393,7 +393,8 @@ void TstTemplateWindowForm::storedModeButtons()
         QVERIFY(b->isCheckable());
         QVERIFY(b->autoExclusive());
         QVERIFY(!b->autoRepeat());
-        QCOMPARE(b->minimumWidth(), 20);
+        // At least the form's 20; more where the text needs it.
+        QVERIFY(b->minimumWidth() >= 20);
         buttons << b;
     }
     auto checkedCount = [&buttons] {

@@ -1,0 +1,3 @@
+#include "schedlogging.h"
+
+Q_LOGGING_CATEGORY(irmSched, "irm.sched")
