@@ -43,6 +43,14 @@
         <translation>绝缘电阻测试仪</translation>
     </message>
     <message>
+        <source>Exporting...</source>
+        <translation>正在导出...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
         <source>Vset:</source>
         <translation>设定电压:</translation>
     </message>

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -21,6 +23,7 @@ private slots:
     void cleanup();
 
     void everyTextTranslated();
+    void everySourceTextInCatalogue();
     void lookupPrefersWorkingDirectory();
     void chineseStartUpTranslatesBothCatalogues();
     void dialogShowsChinese();
@@ -78,6 +81,47 @@ void TestTranslation::everyTextTranslated()
     QVERIFY(!xml.hasError());
     QCOMPARE(contexts, (QSet<QString>{"TemplateWindow", "DlgOption"}));
     QVERIFY(messages > 60);
+}
+
+// Texts added to the sources without a catalogue entry would show in English:
+// the framework's own extractor, run over the sources into a copy of the
+// catalogue, must find nothing new to translate.
+void TestTranslation::everySourceTextInCatalogue()
+{
+    const QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
+    if (lupdate.isEmpty())
+        QSKIP("lupdate is not installed (qttools5-dev-tools)");
+    const QString copy = m_dir->filePath(QStringLiteral("zh_CN.ts"));
+    QVERIFY(QFile::copy(QStringLiteral(IRM_ZH_CN_TS), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(lupdate, {QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
+                        QStringLiteral("none"), QStringLiteral(IRM_SOURCE_DIR "/irmeter"),
+                        QStringLiteral("-ts"), copy});
+    QVERIFY2(run.waitForFinished(120000), "lupdate did not finish");
+    QVERIFY2(run.exitCode() == 0, run.readAll().constData());
+
+    QFile ts(copy);
+    QVERIFY(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    QString context;
+    QString source;
+    QStringList missing;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.name() == QLatin1String("translation")
+                 && xml.attributes().value("type") == QLatin1String("unfinished"))
+            missing << context + QStringLiteral(": ") + source;
+    }
+    QVERIFY(!xml.hasError());
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral("; "))));
 }
 
 void TestTranslation::lookupPrefersWorkingDirectory()
