@@ -132,6 +132,7 @@ private slots:
     void initTestCase();
     void csvMatchesTheTables();
     void jsonlIsTypedAndMatchesTheTables();
+    void durationEndsCleanly();
     void terminationEndsCleanly_data();
     void terminationEndsCleanly();
     void badCommandLines_data();
@@ -236,6 +237,25 @@ void TestIrlog::jsonlIsTypedAndMatchesTheTables()
     }
     QCOMPARE(stored, 9);
     QVERIFY(modes.size() >= 8);
+}
+
+void TestIrlog::durationEndsCleanly()
+{
+    // Standard output, JSON Lines, ended by time alone.
+    const Run run = runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                              QStringLiteral("--demo-interval"), QStringLiteral("5"),
+                              QStringLiteral("--duration"), QStringLiteral("0.5"),
+                              QStringLiteral("--format"), QStringLiteral("jsonl")});
+    QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.err.constData());
+    QVERIFY(run.out.endsWith('\n'));
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QVERIFY(!lines.isEmpty());
+    for (const QByteArray &line : lines) {
+        QJsonParseError error{};
+        QVERIFY2(QJsonDocument::fromJson(line, &error).isObject(), line.constData());
+    }
+    QVERIFY2(run.err.contains(QByteArray::number(lines.size()) + " readings ("),
+             run.err.constData());
 }
 
 void TestIrlog::terminationEndsCleanly_data()
