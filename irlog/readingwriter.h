@@ -1,0 +1,49 @@
+#ifndef READINGWRITER_H
+#define READINGWRITER_H
+
+#include "readingfields.h"
+
+#include <QFile>
+#include <QString>
+
+// Writes readings to a file or to standard output, one line each, flushed
+// after every reading so that a reader (or a killed logger) never sees half
+// of one. CSV has one header and quotes as RFC 4180 asks (CRLF line ends);
+// a quantity takes three columns: number, "<name>_unit" and "<name>_text";
+// a field a mode lacks is empty. The table
+// cells follow as "table:<column>". JSON Lines gives one object per reading
+// with quantities as {"value", "unit", "text"} and the cells under "table".
+// Runs on the main thread only.
+class ReadingWriter
+{
+public:
+    enum class Format { Csv, Jsonl };
+
+    explicit ReadingWriter(Format format);
+
+    // Opens `path` for writing ("" or "-": standard output); false with
+    // errorString() when it cannot be created.
+    [[nodiscard]] bool open(const QString &path);
+    // Writes one reading; false with errorString() when the write fails.
+    [[nodiscard]] bool write(const Reading &reading);
+    [[nodiscard]] bool close();
+    QString errorString() const { return m_error; }
+
+    static QString csvField(const QString &text);
+
+private:
+    bool put(const QByteArray &bytes);
+    QByteArray csvHeader() const;
+    QByteArray csvLine(const Reading &reading) const;
+    static QByteArray jsonLine(const Reading &reading);
+
+    Format m_format;
+    QFile m_file;
+    QString m_name;
+    QString m_error;
+    bool m_headerDone = false;
+    QList<ReadingField> m_columns;
+    QStringList m_cellKeys;
+};
+
+#endif // READINGWRITER_H
