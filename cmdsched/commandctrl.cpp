@@ -57,7 +57,7 @@ void CommandCtrl::add(QSharedPointer<Command> command, Pump::PoolMode mode)
 {
     if (command.isNull()) {
         qCWarning(irmSched) << "CommandCtrl::add"
-                 << "null command refused";
+                            << "null command refused";
         return;
     }
     m_pump->add(command, mode);

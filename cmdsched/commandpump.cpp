@@ -53,7 +53,7 @@ void CommandPump::reset()
 {
 #ifndef CMDSCHED_LIBRARY_REVISION
     qCDebug(irmSched) << "CommandPump::reset()"
-             << "==========================================";
+                      << "==========================================";
 #endif
     m_oncePool->reset();
     m_loopPool->reset();

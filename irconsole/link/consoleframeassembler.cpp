@@ -25,7 +25,7 @@ std::optional<QString> ConsoleFrameAssembler::addReport(const QByteArray &data)
         if (m_frameHex.size() + 2 * available > kMaxFrameHexChars) {
             if (!m_overflowLogged)
                 qCWarning(irmConsole) << "ReadPell: burst longer than" << kMaxFrameHexChars / 2
-                           << "bytes, the rest is dropped";
+                                      << "bytes, the rest is dropped";
             m_overflowLogged = true;
             return std::nullopt;
         }

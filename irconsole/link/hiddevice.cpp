@@ -1,7 +1,7 @@
 #include "hiddevice.h"
 
-#include "hidreaderthread.h"
 #include "consolelogging.h"
+#include "hidreaderthread.h"
 
 #include <QDebug>
 

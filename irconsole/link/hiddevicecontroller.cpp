@@ -1,7 +1,7 @@
 #include "hiddevicecontroller.h"
 
-#include "hidlayer.h"
 #include "consolelogging.h"
+#include "hidlayer.h"
 
 #include <QDebug>
 #include <QSet>
@@ -22,7 +22,7 @@ HidDeviceController::HidDeviceController(QObject *parent) : QObject(parent)
 {
     if (HidLayer::init() != 0)
         qCWarning(irmConsole) << "HidDeviceController: HID layer initialisation failed"
-                   << HidLayer::error(nullptr);
+                              << HidLayer::error(nullptr);
     m_poll.setInterval(750);
     connect(&m_poll, &QTimer::timeout, this, &HidDeviceController::checkDevices);
 }

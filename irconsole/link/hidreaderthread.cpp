@@ -1,8 +1,8 @@
 #include "hidreaderthread.h"
 
+#include "consolelogging.h"
 #include "hiddevice.h"
 #include "hidlayer.h"
-#include "consolelogging.h"
 
 #include <QDebug>
 #include <QMetaObject>

@@ -35,8 +35,8 @@ QCPGraph *addSeriesGraph(QCustomPlot *plot, QCPAxis *valueAxis, const QString &n
 void styleMarks(QCPGraph *marks)
 {
     marks->setLineStyle(QCPGraph::lsNone);
-    marks->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QColor(200, 0, 0), QColor(200, 0, 0), 8));
+    marks->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssTriangleInverted, QColor(200, 0, 0),
+                                           QColor(200, 0, 0), 8));
 }
 
 } // namespace
@@ -318,8 +318,8 @@ void ReadingChart::claimSeries(Series &series, const QString &unit)
     series.used = true;
     series.unit = unit;
     const QString title = ReadingQuantity::quantityName(unit);
-    series.axis->setLabel(unit.isEmpty() ? title : title + QStringLiteral(" (") + unit +
-                                                       QLatin1Char(')'));
+    series.axis->setLabel(unit.isEmpty() ? title
+                                         : title + QStringLiteral(" (") + unit + QLatin1Char(')'));
     // Insulation resistance spans decades: a logarithmic axis shows a rise
     // from megohms to gigohms as it is.
     if (unit == QString(QChar(0x03A9))) {

@@ -2,6 +2,7 @@
 
 #include "consoledialogs.h"
 #include "consolefilename.h"
+#include "consolelogging.h"
 #include "datareport.h"
 #include "readingchart.h"
 #include "readingload.h"
@@ -9,7 +10,6 @@
 #include "readingtable.h"
 #include "readingtextfile.h"
 #include "readingxmlpacket.h"
-#include "consolelogging.h"
 
 #include <QDebug>
 #include <QDir>
@@ -120,8 +120,8 @@ bool RecordActions::openFrom(const QString &fileName)
     }
     const QString where =
         result.line > 0 ? QStringLiteral("Line %1: ").arg(result.line) : QString();
-    qCWarning(irmConsole).noquote() << "OpenClick:" << fileName << where + result.cause << "-" << result.rows
-                         << "records loaded";
+    qCWarning(irmConsole).noquote() << "OpenClick:" << fileName << where + result.cause << "-"
+                                    << result.rows << "records loaded";
     m_dialogs->message(QStringLiteral("Error"),
                        QStringLiteral("Failed to Load File!\n") +
                            QDir::toNativeSeparators(fileName) + QStringLiteral("\n") + where +

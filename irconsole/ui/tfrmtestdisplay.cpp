@@ -55,7 +55,8 @@ void TFrmTest::ShowDataTrv(const QString &frame)
     case ConsoleFrameDecoder::FrameCheck::NoLineEnd:
         return;
     case ConsoleFrameDecoder::FrameCheck::NotHexadecimal:
-        qCWarning(irmConsole) << "ShowDataTrv: frame holds a character that is not hexadecimal:" << frame;
+        qCWarning(irmConsole) << "ShowDataTrv: frame holds a character that is not hexadecimal:"
+                              << frame;
         return;
     }
 

@@ -73,7 +73,8 @@ CsvExportJob::Result CsvExportJob::run()
     }
     m_rowsWritten = rows;
     if (out.status() != QTextStream::Ok || !file.commit()) {
-        qCWarning(irmExport) << "CsvExportJob: writing" << m_fileName << "failed:" << file.errorString();
+        qCWarning(irmExport) << "CsvExportJob: writing" << m_fileName
+                             << "failed:" << file.errorString();
         return Result::Failed;
     }
     return Result::Written;

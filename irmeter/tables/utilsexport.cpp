@@ -34,6 +34,7 @@ bool Utils::exportToCSV(QAbstractTableModel *model, const QString &fileName)
     file.close();
     ok = ok && file.error() == QFileDevice::NoError;
     if (!ok)
-        qCWarning(irmExport) << "exportToCSV: writing" << fileName << "failed:" << file.errorString();
+        qCWarning(irmExport) << "exportToCSV: writing" << fileName
+                             << "failed:" << file.errorString();
     return ok;
 }

@@ -183,8 +183,9 @@ void HIDDeviceP::doRead()
             const int count = deliverReport(n);
             if (count > n - 1 && countLog.allow())
                 qCWarning(irmHid) << "doRead"
-                         << "report announces" << count << "serial bytes but holds"
-                         << std::min(n, int(ReportSize)) - 1 << "- only those were delivered";
+                                  << "report announces" << count << "serial bytes but holds"
+                                  << std::min(n, int(ReportSize)) - 1
+                                  << "- only those were delivered";
             // The kernel keeps only a small ring of reports per handle and drops
             // new ones when it is full: read on at once while reports come in.
             continue;
@@ -193,7 +194,8 @@ void HIDDeviceP::doRead()
             lastError = HidLayer::error(device);
             if (++failedReads >= LostAfterErrors) {
                 qCWarning(irmHid) << "doRead"
-                         << "device lost after" << failedReads << "failed reads:" << lastError;
+                                  << "device lost after" << failedReads
+                                  << "failed reads:" << lastError;
                 lost = true;
                 reading = false;
                 break;
@@ -201,7 +203,7 @@ void HIDDeviceP::doRead()
             if (errorLog.allow()) {
                 if (errorLog.suppressed() > 0)
                     qCWarning(irmHid) << "doRead" << lastError << "(" << errorLog.suppressed()
-                             << "similar errors not shown)";
+                                      << "similar errors not shown)";
                 else
                     qCWarning(irmHid) << "doRead" << lastError;
             }
@@ -224,7 +226,7 @@ void HIDDeviceP::doRead()
     device = nullptr;
     if (unwritten) {
         qCDebug(irmHid) << "nextCommand"
-                 << "device closed, command not written";
+                        << "device closed, command not written";
         (void)answerIfNoResponse(unwritten);
     }
     qCDebug(irmHid) << "doRead" << (reading ? "true" : "false");
@@ -256,14 +258,14 @@ void HIDDeviceP::nextCommand(QSharedPointer<Command> cmd)
             // unwritten when the next one comes has timed out already.
             if (pendingWrite)
                 qCWarning(irmHid) << "nextCommand"
-                         << "earlier attempt not written in time, dropped";
+                                  << "earlier attempt not written in time, dropped";
             pendingWrite = cmd;
             writeQueued.wakeAll();
             return;
         }
     }
     qCDebug(irmHid) << "nextCommand"
-             << "device not open, command not written";
+                    << "device not open, command not written";
     (void)answerIfNoResponse(cmd);
 }
 
@@ -288,7 +290,7 @@ void HIDDeviceP::writeCommand(const QSharedPointer<Command> &cmd)
         qCWarning(irmHid) << "nextCommand" << HidLayer::error(device);
     if (!answerIfNoResponse(cmd))
         qCDebug(irmHid) << "nextCommand"
-                 << "written after its attempt ended, not counted as answered";
+                        << "written after its attempt ended, not counted as answered";
 }
 
 bool HIDDeviceP::answerIfNoResponse(const QSharedPointer<Command> &cmd)
@@ -306,6 +308,6 @@ void HIDDeviceP::communicationTimeout()
     if (!opened || controller->result() != Pump::Stop)
         return;
     qCWarning(irmHid) << "communicationTimeout"
-             << "the transport's command controller gave up; nothing more is written";
+                      << "the transport's command controller gave up; nothing more is written";
     emit writeTimeout();
 }

@@ -83,10 +83,11 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
         if (parts.size() == 2 && sizes.size() == 2 && sizes[0] + sizes[1] > 0) {
             options.splitterSizes = sizes;
         } else {
-            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: ignoring SplitterSizes \"%1\" in "
-                                                   "%2 (expected two pane sizes); using the "
-                                                   "initial proportion")
-                                        .arg(text(KeySplitterSizes), source);
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: ignoring SplitterSizes \"%1\" in "
+                                  "%2 (expected two pane sizes); using the "
+                                  "initial proportion")
+                       .arg(text(KeySplitterSizes), source);
         }
     }
     if (present(KeyLanguage))
@@ -94,16 +95,17 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
 
     if (present(KeySamplePoints)) {
         if (!parseNumber(text(KeySamplePoints), &number) || number == 0 || number < -1) {
-            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: ignoring SamplePoints \"%1\" in "
-                                                   "%2 (expected -1 or a positive number); "
-                                                   "recording without a limit")
-                                        .arg(text(KeySamplePoints), source);
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: ignoring SamplePoints \"%1\" in "
+                                  "%2 (expected -1 or a positive number); "
+                                  "recording without a limit")
+                       .arg(text(KeySamplePoints), source);
         } else if (number > MaxSamplePoints) {
             options.samplePoints = MaxSamplePoints;
-            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: SamplePoints %1 in %2 is above "
-                                                   "the largest limit; using %3")
-                                        .arg(text(KeySamplePoints), source,
-                                             QString::number(MaxSamplePoints));
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: SamplePoints %1 in %2 is above "
+                                  "the largest limit; using %3")
+                       .arg(text(KeySamplePoints), source, QString::number(MaxSamplePoints));
         } else {
             options.samplePoints = int(number);
         }
@@ -111,16 +113,17 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
 
     if (present(KeySampleInterval)) {
         if (!parseNumber(text(KeySampleInterval), &number) || number < 0) {
-            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: ignoring SampleInterval \"%1\" "
-                                                   "in %2 (expected milliseconds, 0 or more); "
-                                                   "recording every reading")
-                                        .arg(text(KeySampleInterval), source);
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: ignoring SampleInterval \"%1\" "
+                                  "in %2 (expected milliseconds, 0 or more); "
+                                  "recording every reading")
+                       .arg(text(KeySampleInterval), source);
         } else if (number > MaxSampleInterval) {
             options.sampleInterval = MaxSampleInterval;
-            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: SampleInterval %1 in %2 is "
-                                                   "above the longest interval; using %3")
-                                        .arg(text(KeySampleInterval), source,
-                                             QString::number(MaxSampleInterval));
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: SampleInterval %1 in %2 is "
+                                  "above the longest interval; using %3")
+                       .arg(text(KeySampleInterval), source, QString::number(MaxSampleInterval));
         } else {
             options.sampleInterval = int(number);
         }
@@ -132,10 +135,11 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
         if (ok) {
             options.recordAtTesttime = on;
         } else {
-            qCWarning(irmSettings).noquote() << QStringLiteral("loadSetting: ignoring RecordAtTesttime \"%1\" "
-                                                   "in %2 (expected true or false); recording "
-                                                   "whether or not a test runs")
-                                        .arg(text(KeyRecordAtTesttime), source);
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: ignoring RecordAtTesttime \"%1\" "
+                                  "in %2 (expected true or false); recording "
+                                  "whether or not a test runs")
+                       .arg(text(KeyRecordAtTesttime), source);
         }
     }
     return options;
@@ -178,7 +182,8 @@ bool AppOptions::save(const QString &fileName) const
     written = written && out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() &&
               out.commit();
     if (!written) {
-        qCWarning(irmSettings).noquote() << QStringLiteral("saveSetting: could not write %1").arg(fileName);
+        qCWarning(irmSettings).noquote()
+            << QStringLiteral("saveSetting: could not write %1").arg(fileName);
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "demomode.h"
 
+#include "irmeterlogging.h"
 #include "templatewindow.h"
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
 #include "virtualtester.h"
-#include "irmeterlogging.h"
 
 #include <QDebug>
 #include <QTabWidget>

@@ -285,11 +285,11 @@ SettingsScreen::Result SettingsScreen::readFile(const QString &fileName)
     if (file.size() <= MaxFileSize)
         data = file.read(MaxFileSize + 1);
     if (file.size() > MaxFileSize || data.size() > MaxFileSize) {
-        qCWarning(irmSettings).noquote() << QStringLiteral("readSettings: %1 holds %2 bytes, more than the %3 "
-                                               "a settings file may hold; using the defaults")
-                                    .arg(fileName,
-                                         QString::number(qMax(file.size(), qint64(data.size()))),
-                                         QString::number(MaxFileSize));
+        qCWarning(irmSettings).noquote()
+            << QStringLiteral("readSettings: %1 holds %2 bytes, more than the %3 "
+                              "a settings file may hold; using the defaults")
+                   .arg(fileName, QString::number(qMax(file.size(), qint64(data.size()))),
+                        QString::number(MaxFileSize));
         return {};
     }
     return screen(data, fileName);
@@ -363,10 +363,10 @@ SettingsScreen::Result SettingsScreen::screen(const QByteArray &data, const QStr
             refusedOrder.append(key);
             if (++refusals > MaxRefusalsLogged)
                 continue;
-            qCWarning(irmSettings).noquote() << QStringLiteral(
-                                        "readSettings: refused the value of \"%1\" in %2 (%3); "
-                                        "using the default")
-                                        .arg(printableKey(key), source, QLatin1String(why));
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("readSettings: refused the value of \"%1\" in %2 (%3); "
+                                  "using the default")
+                       .arg(printableKey(key), source, QLatin1String(why));
         }
     }
     for (const QString &key : qAsConst(refusedOrder)) {
@@ -374,13 +374,15 @@ SettingsScreen::Result SettingsScreen::screen(const QByteArray &data, const QStr
             result.refused.append(key);
     }
     if (refusals > MaxRefusalsLogged) {
-        qCWarning(irmSettings).noquote() << QStringLiteral("readSettings: %1 more values of %2 refused")
-                                    .arg(QString::number(refusals - MaxRefusalsLogged), source);
+        qCWarning(irmSettings).noquote()
+            << QStringLiteral("readSettings: %1 more values of %2 refused")
+                   .arg(QString::number(refusals - MaxRefusalsLogged), source);
     }
     if (strayLines > 0) {
-        qCWarning(irmSettings).noquote() << QStringLiteral("readSettings: %1 lines of %2 are neither a "
-                                               "section nor a setting; ignored")
-                                    .arg(QString::number(strayLines), source);
+        qCWarning(irmSettings).noquote()
+            << QStringLiteral("readSettings: %1 lines of %2 are neither a "
+                              "section nor a setting; ignored")
+                   .arg(QString::number(strayLines), source);
     }
     return result;
 }

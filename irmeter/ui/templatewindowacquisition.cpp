@@ -4,10 +4,10 @@
 #include "dialoghooks.h"
 #include "hiddevice.h"
 #include "hidrawprobe.h"
+#include "irmeterlogging.h"
 #include "mydmm.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
-#include "irmeterlogging.h"
 
 #include <QCloseEvent>
 #include <QPushButton>

@@ -848,13 +848,20 @@ void TestAcquisition::exportFileName_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("no suffix") << "/tmp/table" << "/tmp/table.csv";
-    QTest::newRow("csv kept") << "/tmp/table.csv" << "/tmp/table.csv";
-    QTest::newRow("upper-case kept") << "/tmp/table.CSV" << "/tmp/table.CSV";
-    QTest::newRow("other suffix kept") << "/tmp/table.txt" << "/tmp/table.txt";
-    QTest::newRow("trailing dot") << "/tmp/table." << "/tmp/table.csv";
-    QTest::newRow("dot in folder only") << "/tmp/v1.2/table" << "/tmp/v1.2/table.csv";
-    QTest::newRow("cancelled") << "" << "";
+    QTest::newRow("no suffix") << "/tmp/table"
+                               << "/tmp/table.csv";
+    QTest::newRow("csv kept") << "/tmp/table.csv"
+                              << "/tmp/table.csv";
+    QTest::newRow("upper-case kept") << "/tmp/table.CSV"
+                                     << "/tmp/table.CSV";
+    QTest::newRow("other suffix kept") << "/tmp/table.txt"
+                                       << "/tmp/table.txt";
+    QTest::newRow("trailing dot") << "/tmp/table."
+                                  << "/tmp/table.csv";
+    QTest::newRow("dot in folder only") << "/tmp/v1.2/table"
+                                        << "/tmp/v1.2/table.csv";
+    QTest::newRow("cancelled") << ""
+                               << "";
 }
 
 void TestAcquisition::exportFileName()
@@ -888,8 +895,7 @@ void TestAcquisition::splitterIsRememberedAcrossStarts()
     m_liveSpy = m_storedSpy = nullptr;
     m_window = nullptr;
     QSettings s("options.ini", QSettings::IniFormat);
-    QCOMPARE(s.value("SplitterSizes").toString(),
-             QString("%1 %2").arg(dragged[0]).arg(dragged[1]));
+    QCOMPARE(s.value("SplitterSizes").toString(), QString("%1 %2").arg(dragged[0]).arg(dragged[1]));
 
     // The next start shows the panes where they were left.
     makeWindow();

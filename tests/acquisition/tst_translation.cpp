@@ -96,9 +96,9 @@ void TestTranslation::everySourceTextInCatalogue()
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
     QProcess run;
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(lupdate, {QStringLiteral("-no-obsolete"), QStringLiteral("-locations"),
-                        QStringLiteral("none"), QStringLiteral(IRM_SOURCE_DIR "/irmeter"),
-                        QStringLiteral("-ts"), copy});
+    run.start(lupdate,
+              {QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
+               QStringLiteral(IRM_SOURCE_DIR "/irmeter"), QStringLiteral("-ts"), copy});
     QVERIFY2(run.waitForFinished(120000), "lupdate did not finish");
     QVERIFY2(run.exitCode() == 0, run.readAll().constData());
 
@@ -116,8 +116,8 @@ void TestTranslation::everySourceTextInCatalogue()
             context = xml.readElementText();
         else if (xml.name() == QLatin1String("source"))
             source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (xml.name() == QLatin1String("translation")
-                 && xml.attributes().value("type") == QLatin1String("unfinished"))
+        else if (xml.name() == QLatin1String("translation") &&
+                 xml.attributes().value("type") == QLatin1String("unfinished"))
             missing << context + QStringLiteral(": ") + source;
     }
     QVERIFY(!xml.hasError());

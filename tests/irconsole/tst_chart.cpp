@@ -109,32 +109,55 @@ void TestChart::quantity_data()
     const int num = int(ReadingQuantity::Kind::Number);
     const int over = int(ReadingQuantity::Kind::OverRange);
     const int none = int(ReadingQuantity::Kind::None);
-    QTest::newRow("megohm") << "22.63" << "M" + ohm << num << 22.63e6 << ohm;
-    QTest::newRow("gigohm") << "1.46" << "G" + ohm << num << 1.46e9 << ohm;
-    QTest::newRow("teraohm") << "2.0" << "T" + ohm << num << 2.0e12 << ohm;
-    QTest::newRow("kilohm") << "850" << "k" + ohm << num << 850e3 << ohm;
+    QTest::newRow("megohm") << "22.63"
+                            << "M" + ohm << num << 22.63e6 << ohm;
+    QTest::newRow("gigohm") << "1.46"
+                            << "G" + ohm << num << 1.46e9 << ohm;
+    QTest::newRow("teraohm") << "2.0"
+                             << "T" + ohm << num << 2.0e12 << ohm;
+    QTest::newRow("kilohm") << "850"
+                            << "k" + ohm << num << 850e3 << ohm;
     QTest::newRow("ohm") << "0.512" << ohm << num << 0.512 << ohm;
-    QTest::newRow("volt") << "230.0" << "V" << num << 230.0 << "V";
-    QTest::newRow("negative millivolt") << "-12.5" << "mV" << num << -12.5e-3 << "V";
+    QTest::newRow("volt") << "230.0"
+                          << "V" << num << 230.0 << "V";
+    QTest::newRow("negative millivolt") << "-12.5"
+                                        << "mV" << num << -12.5e-3 << "V";
     QTest::newRow("micro sign mu") << "3.3" << QString(QChar(0x03BC)) + "A" << num << 3.3e-6 << "A";
     QTest::newRow("micro sign") << "3.3" << QString(QChar(0x00B5)) + "A" << num << 3.3e-6 << "A";
-    QTest::newRow("micro as u") << "3.3" << "uA" << num << 3.3e-6 << "A";
-    QTest::newRow("nanofarad") << "47" << "nF" << num << 47e-9 << "F";
-    QTest::newRow("picofarad") << "100" << "pF" << num << 100e-12 << "F";
-    QTest::newRow("kilohertz") << "1.000" << "kHz" << num << 1e3 << "Hz";
-    QTest::newRow("comma separator") << "1,234" << "V" << num << 1.234 << "V";
-    QTest::newRow("leading separator") << ".5" << "V" << num << 0.5 << "V";
-    QTest::newRow("no unit") << "5000" << "" << num << 5000.0 << "";
-    QTest::newRow("unknown unit kept whole") << "3" << "mm" << num << 3.0 << "mm";
-    QTest::newRow("OL") << "OL" << "M" + ohm << over << 0.0 << ohm;
-    QTest::newRow("0L") << "0.L" << "G" + ohm << over << 0.0 << ohm;
-    QTest::newRow("LL") << "LL" << "M" + ohm << over << 0.0 << ohm;
-    QTest::newRow("greater than") << ">2000" << "M" + ohm << over << 0.0 << ohm;
-    QTest::newRow("partly overload") << "1L" << "V" << none << 0.0 << "V";
-    QTest::newRow("empty") << "" << "V" << none << 0.0 << "V";
-    QTest::newRow("sign only") << "-" << "V" << none << 0.0 << "V";
-    QTest::newRow("two separators") << "1.2.3" << "V" << none << 0.0 << "V";
-    QTest::newRow("exponent text") << "1e9" << "V" << none << 0.0 << "V";
+    QTest::newRow("micro as u") << "3.3"
+                                << "uA" << num << 3.3e-6 << "A";
+    QTest::newRow("nanofarad") << "47"
+                               << "nF" << num << 47e-9 << "F";
+    QTest::newRow("picofarad") << "100"
+                               << "pF" << num << 100e-12 << "F";
+    QTest::newRow("kilohertz") << "1.000"
+                               << "kHz" << num << 1e3 << "Hz";
+    QTest::newRow("comma separator") << "1,234"
+                                     << "V" << num << 1.234 << "V";
+    QTest::newRow("leading separator") << ".5"
+                                       << "V" << num << 0.5 << "V";
+    QTest::newRow("no unit") << "5000"
+                             << "" << num << 5000.0 << "";
+    QTest::newRow("unknown unit kept whole") << "3"
+                                             << "mm" << num << 3.0 << "mm";
+    QTest::newRow("OL") << "OL"
+                        << "M" + ohm << over << 0.0 << ohm;
+    QTest::newRow("0L") << "0.L"
+                        << "G" + ohm << over << 0.0 << ohm;
+    QTest::newRow("LL") << "LL"
+                        << "M" + ohm << over << 0.0 << ohm;
+    QTest::newRow("greater than") << ">2000"
+                                  << "M" + ohm << over << 0.0 << ohm;
+    QTest::newRow("partly overload") << "1L"
+                                     << "V" << none << 0.0 << "V";
+    QTest::newRow("empty") << ""
+                           << "V" << none << 0.0 << "V";
+    QTest::newRow("sign only") << "-"
+                               << "V" << none << 0.0 << "V";
+    QTest::newRow("two separators") << "1.2.3"
+                                    << "V" << none << 0.0 << "V";
+    QTest::newRow("exponent text") << "1e9"
+                                   << "V" << none << 0.0 << "V";
 }
 
 void TestChart::quantity()
@@ -162,12 +185,17 @@ void TestChart::engineering_data()
     QTest::newRow("megohm") << 22.63e6 << ohm << "22.6 M" + ohm;
     QTest::newRow("decade") << 1e8 << ohm << "100 M" + ohm;
     QTest::newRow("teraohm") << 1e12 << ohm << "1 T" + ohm;
-    QTest::newRow("volt") << 230.0 << "V" << "230 V";
-    QTest::newRow("negative millivolt") << -0.0125 << "V" << "-12.5 mV";
-    QTest::newRow("microamp") << 3.3e-6 << "A" << "3.3 " + QString(QChar(0x03BC)) + "A";
-    QTest::newRow("picofarad") << 1e-10 << "F" << "100 pF";
+    QTest::newRow("volt") << 230.0 << "V"
+                          << "230 V";
+    QTest::newRow("negative millivolt") << -0.0125 << "V"
+                                        << "-12.5 mV";
+    QTest::newRow("microamp") << 3.3e-6 << "A"
+                              << "3.3 " + QString(QChar(0x03BC)) + "A";
+    QTest::newRow("picofarad") << 1e-10 << "F"
+                               << "100 pF";
     QTest::newRow("carry to next prefix") << 999.7e3 << ohm << "1 M" + ohm;
-    QTest::newRow("zero") << 0.0 << "V" << "0 V";
+    QTest::newRow("zero") << 0.0 << "V"
+                          << "0 V";
 }
 
 void TestChart::engineering()
@@ -234,8 +262,8 @@ void TestChart::quantitiesKeepTheirOwnAxes()
     {
         const char *value;
         QString unit;
-    } readings[] = {{"22.63", "MΩ"}, {"230.0", "V"},   {"1.46", "GΩ"},
-                    {"-12.5", "mV"}, {"3.3", "μA"}, {"0.00", "MΩ"}};
+    } readings[] = {{"22.63", "MΩ"}, {"230.0", "V"}, {"1.46", "GΩ"},
+                    {"-12.5", "mV"}, {"3.3", "μA"},  {"0.00", "MΩ"}};
     for (const auto &r : readings)
         QVERIFY(chart.addReading(QString::fromLatin1(r.value), r.unit));
 
@@ -243,7 +271,8 @@ void TestChart::quantitiesKeepTheirOwnAxes()
     const QVector<double> expected{22.63e6, 230.0, 1.46e9, -0.0125, 3.3e-6, 0.0};
     QCOMPARE(chart.points().size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
-        QVERIFY2(std::fabs(chart.points().at(i) - expected.at(i)) <= std::fabs(expected.at(i)) * 1e-12,
+        QVERIFY2(std::fabs(chart.points().at(i) - expected.at(i)) <=
+                     std::fabs(expected.at(i)) * 1e-12,
                  qPrintable(QString::number(i)));
     // Three value axes, one per quantity, none shared.
     QCPAxis *ohmAxis = chart.seriesAxis(ohm);
@@ -320,8 +349,8 @@ void TestChart::overRangeIsAMarkerAtTheTop()
     QCOMPARE(marks->data()->at(1)->key, 4.0);
     for (int i = 0; i < 2; ++i) {
         const double y = marks->data()->at(i)->value;
-        QVERIFY(y > 1.46e9);                          // above every value
-        QVERIFY(axis->range().contains(y));           // and on the axis
+        QVERIFY(y > 1.46e9);                // above every value
+        QVERIFY(axis->range().contains(y)); // and on the axis
         QVERIFY(y < axis->range().upper);
     }
     QCOMPARE(marks->lineStyle(), QCPGraph::lsNone);

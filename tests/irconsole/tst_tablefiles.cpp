@@ -294,14 +294,30 @@ void TestTableFiles::savedNameGetsTheTypeSuffix_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("text type") << "/d/a" << "Excel File(*.xls)" << "/d/a.xls";
-    QTest::newRow("xml type") << "/d/a" << "XML(*.xml)" << "/d/a.xml";
-    QTest::newRow("txt type") << "/d/a" << "Txt File(*.txt)" << "/d/a.txt";
-    QTest::newRow("no type chosen") << "/d/a" << "" << "/d/a.xls";
-    QTest::newRow("own suffix kept") << "/d/a.txt" << "XML(*.xml)" << "/d/a.txt";
-    QTest::newRow("trailing dot") << "/d/a." << "XML(*.xml)" << "/d/a.xml";
-    QTest::newRow("dot in folder only") << "/d/v1.2/a" << "Txt File(*.txt)" << "/d/v1.2/a.txt";
-    QTest::newRow("cancelled") << "" << "XML(*.xml)" << "";
+    QTest::newRow("text type") << "/d/a"
+                               << "Excel File(*.xls)"
+                               << "/d/a.xls";
+    QTest::newRow("xml type") << "/d/a"
+                              << "XML(*.xml)"
+                              << "/d/a.xml";
+    QTest::newRow("txt type") << "/d/a"
+                              << "Txt File(*.txt)"
+                              << "/d/a.txt";
+    QTest::newRow("no type chosen") << "/d/a"
+                                    << ""
+                                    << "/d/a.xls";
+    QTest::newRow("own suffix kept") << "/d/a.txt"
+                                     << "XML(*.xml)"
+                                     << "/d/a.txt";
+    QTest::newRow("trailing dot") << "/d/a."
+                                  << "XML(*.xml)"
+                                  << "/d/a.xml";
+    QTest::newRow("dot in folder only") << "/d/v1.2/a"
+                                        << "Txt File(*.txt)"
+                                        << "/d/v1.2/a.txt";
+    QTest::newRow("cancelled") << ""
+                               << "XML(*.xml)"
+                               << "";
 }
 
 void TestTableFiles::savedNameGetsTheTypeSuffix()
@@ -325,9 +341,9 @@ void TestTableFiles::saveAsWithoutSuffixWritesXls()
     QVERIFY(actions.saveAs());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.xls"});
     QCOMPARE(readAll(dir.filePath(QStringLiteral("a.xls"))), fixtureText());
-    QCOMPARE(dialogs.messages.at(0).text, "Save table to specified file: " +
-                                              QDir::toNativeSeparators(dir.filePath("a.xls")) +
-                                              " Scuss!");
+    QCOMPARE(dialogs.messages.at(0).text,
+             "Save table to specified file: " + QDir::toNativeSeparators(dir.filePath("a.xls")) +
+                 " Scuss!");
 }
 
 void TestTableFiles::threeSavedAndOpenedGiveSix()

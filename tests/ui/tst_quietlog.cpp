@@ -61,8 +61,8 @@ void TestQuietLog::defaultRunIsQuiet()
 
 void TestQuietLog::rulesBringTheChatterBack()
 {
-    const QString err = runDemo(QStringLiteral("irm.*.debug=true"), QStringLiteral("Stored Data:"),
-                                60000);
+    const QString err =
+        runDemo(QStringLiteral("irm.*.debug=true"), QStringLiteral("Stored Data:"), 60000);
     QVERIFY2(err.contains(QLatin1String("CommandPump::reset() ====")), qPrintable(err));
     QVERIFY2(err.contains(QLatin1String("Stored Data: ab cd")), qPrintable(err));
 }
