@@ -1,10 +1,9 @@
 #include "templatewindow.h"
 
 #include "datamodel.h"
+#include "textfit.h"
 #include "ui_templatewindow.h"
 
-#include <QFontMetrics>
-#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -83,12 +82,7 @@ bool TemplateWindow::event(QEvent *event)
 void TemplateWindow::fitNumberColumn(QTableView *view, int rows)
 {
     // Room for seven digits (a million rows) at least, and for every digit of
-    // the table's own row count, plus the margins the item delegate keeps.
+    // the table's own row count.
     const int digits = std::max(7, int(QString::number(rows).size()));
-    const int margin =
-        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
-    const int width =
-        QFontMetrics(view->font()).horizontalAdvance(QString(digits, QLatin1Char('0'))) + margin;
-    if (view->columnWidth(0) < width)
-        view->setColumnWidth(0, width);
+    TextFit::widenColumn(view, 0, QString(digits, QLatin1Char('0')));
 }
