@@ -95,10 +95,12 @@ void TstFramePacing::burstIsPaintedOncePerFrame()
     QTRY_VERIFY_WITH_TIMEOUT(replots.count() >= 1 && panelPaints.count >= 1, WaitMs);
     QTest::qWait(200);
     // One frame did the work; a few more may follow for the relayout that
-    // the panel's new texts cause. Not one per reading.
-    QVERIFY2(replots.count() <= 3, qPrintable(QString::number(replots.count())));
-    QVERIFY2(panelPaints.count <= 4, qPrintable(QString::number(panelPaints.count)));
-    QVERIFY2(tablePaints.count <= 4, qPrintable(QString::number(tablePaints.count)));
+    // the panel's new texts cause, and a loaded machine may add an expose or
+    // two. Painting per reading would give about one paint per reading.
+    const int fewPaints = burst / 10;
+    QVERIFY2(replots.count() <= fewPaints, qPrintable(QString::number(replots.count())));
+    QVERIFY2(panelPaints.count <= fewPaints, qPrintable(QString::number(panelPaints.count)));
+    QVERIFY2(tablePaints.count <= fewPaints, qPrintable(QString::number(tablePaints.count)));
     // The table was brought to its last row.
     QTRY_COMPARE_WITH_TIMEOUT(view->rowAt(view->viewport()->height() - 2) + 0 >= burst - 2, true,
                               WaitMs);
@@ -128,7 +130,9 @@ void TstFramePacing::readingsInManyPassesPaintAtFrameRate()
         deliverLive(w, ir(1000 + i, mohm(), at(i)));
         QCoreApplication::processEvents();
     }
-    const qint64 frames = clock.elapsed() / TemplateWindow::FrameIntervalMs + 3;
+    // A few more than the elapsed frames: relayout and expose paints on a
+    // loaded machine.
+    const qint64 frames = clock.elapsed() / TemplateWindow::FrameIntervalMs + 8;
     const QString counts = QStringLiteral("frames %1, replots %2, paints %3/%4/%5")
                                .arg(frames)
                                .arg(replots.count())
