@@ -203,11 +203,6 @@ void MqttPublisher::onDisconnect(int rc, const QString &reason)
                       reason.isEmpty() ? QStringLiteral("connection closed") : reason));
         return;
     }
-    if (m_closing) {
-        // No way to say "offline" now; the broker sends the will.
-        finishClose();
-        return;
-    }
     if (was && rc != 0)
         emit connectionLost(reason);
 }
@@ -290,17 +285,23 @@ void MqttPublisher::close(int timeoutMs)
     if (m_closing || m_closed)
         return;
     m_closing = true;
-    m_connectTimer.stop();
-    if (!m_connected || m_failed) {
+    if (m_failed || !m_loopRunning) {
         finishClose();
         return;
     }
+    // Not connected (yet, or for now): the connection may still come within
+    // the time given.
     connect(&m_closeTimer, &QTimer::timeout, this, [this] {
-        // The queue could not be sent in time: say "offline" anyway.
-        if (m_offlineMid < 0 && m_connected)
+        if (!m_everConnected) {
+            m_closeTimer.stop();
+            fail(QStringLiteral("no connection to the broker at %1 before the end")
+                     .arg(m_settings.target.address()));
+        } else if (m_offlineMid < 0 && m_connected) {
+            // The queue could not be sent in time: say "offline" anyway.
             sendOffline();
-        else
+        } else {
             finishClose();
+        }
     });
     m_closeTimer.start(qMax(0, timeoutMs));
     pump();
