@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int KeepAliveSeconds = 30;
-// Reconnection delay: 1 s, doubling up to 30 s.
+// Reconnection delay: 1 s, 2 s, 3 s... up to 30 s.
 constexpr unsigned ReconnectMinSeconds = 1;
 constexpr unsigned ReconnectMaxSeconds = 30;
 // How long "offline" may take once the queue is sent or given up.
@@ -107,7 +107,7 @@ bool MqttPublisher::start()
     mosquitto_connect_callback_set(m_mosq, &MqttPublisher::connectCallback);
     mosquitto_disconnect_callback_set(m_mosq, &MqttPublisher::disconnectCallback);
     mosquitto_publish_callback_set(m_mosq, &MqttPublisher::publishCallback);
-    mosquitto_reconnect_delay_set(m_mosq, ReconnectMinSeconds, ReconnectMaxSeconds, true);
+    mosquitto_reconnect_delay_set(m_mosq, ReconnectMinSeconds, ReconnectMaxSeconds, false);
     // Acknowledgements are awaited for many messages at once: a round trip
     // per reading would cap the rate far below the cable's.
     mosquitto_max_inflight_messages_set(m_mosq, 0);
