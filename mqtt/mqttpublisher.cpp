@@ -182,6 +182,7 @@ void MqttPublisher::onConnect(int rc, const QString &reason)
         return;
     }
     m_connected = true;
+    m_resending = !m_inflight.isEmpty();
     m_everConnected = true;
     m_connectTimer.stop();
     int mid = 0;
@@ -247,6 +248,9 @@ void MqttPublisher::pump()
 {
     if (!m_connected || m_failed || m_closed)
         return;
+    if (m_resending && !m_inflight.isEmpty())
+        return;
+    m_resending = false;
     while (!m_waiting.empty() && m_inflight.size() < m_settings.window) {
         const Pending &front = m_waiting.front();
         int mid = 0;

@@ -32,7 +32,8 @@ struct mosquitto;
 // full; the network thread reconnects with a growing delay and the queue is
 // sent in order once the broker is back. At most `window` readings are in the
 // library's hands (sent, not yet acknowledged) at any time; the library sends
-// those again after a reconnection.
+// those again after a reconnection, and newer readings wait until they are
+// acknowledged, so that none overtakes them.
 class MqttPublisher : public QObject
 {
     Q_OBJECT
@@ -125,6 +126,7 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_overflowing = false;
+    bool m_resending = false; // after a reconnection, until the library's resends are acknowledged
     int m_offlineMid = -1;
     QString m_error;
     std::deque<Pending> m_waiting;

@@ -76,20 +76,22 @@ Summary summaryOf(const QByteArray &err)
     return s;
 }
 
-// True when the first arrivals of the sequence numbers only grow; repeats
-// (QoS 1 allows them) are ignored. `distinct` gets the numbers seen.
-bool inOrder(const QList<qint64> &sequences, QSet<qint64> *distinct)
+// Empty when the first arrivals of the sequence numbers only grow, else where
+// they do not; repeats (QoS 1 allows them) are ignored. `distinct` gets the
+// numbers seen.
+QString orderFault(const QList<qint64> &sequences, QSet<qint64> *distinct)
 {
     qint64 highest = 0;
-    for (qint64 s : sequences) {
+    for (int i = 0; i < sequences.size(); ++i) {
+        const qint64 s = sequences.at(i);
         if (distinct->contains(s))
             continue;
         if (s <= highest)
-            return false;
+            return QStringLiteral("%1 after %2 (message %3)").arg(s).arg(highest).arg(i);
         highest = s;
         distinct->insert(s);
     }
-    return true;
+    return QString();
 }
 
 qint64 highestSequence(const TestSubscriber &subscriber)
@@ -365,7 +367,8 @@ void TestMqtt::brokerOutageLosesNothing()
 
     QTRY_VERIFY_WITH_TIMEOUT(highestSequence(subscriber) == summary.published, WaitMs);
     QSet<qint64> distinct;
-    QVERIFY2(inOrder(subscriber.sequences(), &distinct), "a reading came out of order");
+    const QString fault = orderFault(subscriber.sequences(), &distinct);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(distinct.size(), int(summary.published));
 }
 
@@ -404,7 +407,8 @@ void TestMqtt::queueOverflowIsCounted()
     // What a subscriber misses is exactly the count reported.
     QTRY_VERIFY_WITH_TIMEOUT(highestSequence(subscriber) == summary.readings, WaitMs);
     QSet<qint64> distinct;
-    QVERIFY2(inOrder(subscriber.sequences(), &distinct), "a reading came out of order");
+    const QString fault = orderFault(subscriber.sequences(), &distinct);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(qint64(distinct.size()), summary.published);
     QCOMPARE(summary.readings - qint64(distinct.size()), summary.dropped);
 }
