@@ -114,6 +114,7 @@ private slots:
     void everyReadingArrivesOnceInOrder();
     void brokerOutageLosesNothing();
     void queueOverflowIsCounted();
+    void endWhileTheBrokerIsAwayIsBounded();
     void failuresAreClear_data();
     void failuresAreClear();
     void lateSubscriberSeesLastAndStatus_data();
@@ -411,6 +412,32 @@ void TestMqtt::queueOverflowIsCounted()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(qint64(distinct.size()), summary.published);
     QCOMPARE(summary.readings - qint64(distinct.size()), summary.dropped);
+}
+
+void TestMqtt::endWhileTheBrokerIsAwayIsBounded()
+{
+    if (!needBroker())
+        QSKIP("mosquitto is not installed (scripts/setup.sh installs it)");
+    TestBroker broker;
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    TestSubscriber subscriber(QStringLiteral("away"), false);
+    QVERIFY(subscriber.start(broker.port(), QStringLiteral("irm/+/reading")));
+    QProcess irlog;
+    irlog.start(QStringLiteral(IRLOG_BIN), demoArgs(broker.url(QStringLiteral("irm")), 5));
+    QVERIFY(irlog.waitForStarted(WaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.sequences().size() >= 20, WaitMs);
+    QVERIFY(broker.stop());
+    QTest::qWait(1500); // readings queue; the network thread waits to reconnect
+    QCOMPARE(::kill(pid_t(irlog.processId()), SIGINT), 0);
+    // The end does not wait for a broker that is not coming back.
+    QVERIFY2(waitForEnd(irlog), "irlog did not end on SIGINT while the broker was away");
+    const QByteArray err = irlog.readAllStandardError();
+    QCOMPARE(irlog.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(irlog.exitCode() == 1, err.constData());
+    const Summary summary = summaryOf(err);
+    QVERIFY2(summary.unsent > 0, err.constData());
+    QCOMPARE(summary.dropped, 0);
+    QCOMPARE(summary.published + summary.unsent, summary.readings);
 }
 
 void TestMqtt::failuresAreClear_data()
