@@ -197,6 +197,31 @@ bool waitPublished(MqttPublisher *publisher, qint64 count)
     return publisher->counts().published >= count;
 }
 
+// The reading path without the network: decoding, the JSON object and the
+// message text, for comparison with the publishing rate.
+void BM_ReadingToMessage(benchmark::State &state)
+{
+    ModelSet models;
+    ReadingFields fields(&models);
+    MyDMM dmm;
+    QList<QByteArray> frames;
+    for (int n = 0; n < 16; ++n)
+        frames.append(MeterFrameEncoder::liveFrame(VirtualTester::liveFields(n)));
+    qint64 sequence = 0;
+    qint64 bytes = 0;
+    QObject::connect(&dmm, &MyDMM::updateLiveData, [&](QSharedPointer<DMMData> r) {
+        bytes +=
+            MqttPublisher::message(ReadingWriter::jsonObject(fields.read(r, false)), ++sequence)
+                .size();
+    });
+    int n = 0;
+    for (auto _ : state)
+        dmm.decodeLiveData(frames.at(n++ % frames.size()));
+    state.SetItemsProcessed(sequence);
+    state.counters["bytes_per_message"] = sequence ? double(bytes) / double(sequence) : 0;
+}
+BENCHMARK(BM_ReadingToMessage);
+
 // Readings per second that reach the broker, decoding included.
 void BM_MqttPublishRate(benchmark::State &state)
 {

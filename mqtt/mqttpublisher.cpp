@@ -224,7 +224,8 @@ bool MqttPublisher::send(const QString &topic, const QByteArray &payload, bool r
     const QByteArray name = topic.toUtf8();
     const int rc = mosquitto_publish(m_mosq, mid, name.constData(), payload.size(),
                                      payload.constData(), 1, retain);
-    return rc == MOSQ_ERR_SUCCESS;
+    // Without a connection the library keeps the message for the next one.
+    return rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN;
 }
 
 void MqttPublisher::publish(const QJsonObject &record)
@@ -256,8 +257,13 @@ void MqttPublisher::pump()
         int mid = 0;
         const int rc = mosquitto_publish(m_mosq, &mid, m_readingTopic.constData(),
                                          front.payload.size(), front.payload.constData(), 1, false);
-        if (rc != MOSQ_ERR_SUCCESS)
-            return; // not connected after all: the disconnection callback follows
+        // Without a connection (the disconnection callback is on its way)
+        // the library still keeps a QoS 1 message and sends it after
+        // reconnecting: it is handed over all the same, or it would go out
+        // twice or be counted as lost although it arrives.
+        const bool handedOver = rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN;
+        if (!handedOver)
+            return;
         m_inflight.insert(mid);
         // The newest reading sent is the one a late subscriber sees.
         if (m_waiting.size() == 1 &&
@@ -265,6 +271,8 @@ void MqttPublisher::pump()
                               front.payload.constData(), 1, true) == MOSQ_ERR_SUCCESS)
             m_others.insert(mid);
         m_waiting.pop_front();
+        if (rc == MOSQ_ERR_NO_CONN)
+            return;
     }
     if (m_waiting.empty())
         m_overflowing = false;
