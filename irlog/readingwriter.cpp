@@ -151,6 +151,11 @@ QByteArray ReadingWriter::csvLine(const Reading &reading) const
 
 QByteArray ReadingWriter::jsonLine(const Reading &reading)
 {
+    return QJsonDocument(jsonObject(reading)).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonObject ReadingWriter::jsonObject(const Reading &reading)
+{
     QJsonObject object;
     object.insert(QStringLiteral("time"), reading.time);
     object.insert(QStringLiteral("source"),
@@ -171,5 +176,5 @@ QByteArray ReadingWriter::jsonLine(const Reading &reading)
     for (const auto &cell : reading.cells)
         cells.insert(cell.first, cell.second);
     object.insert(QStringLiteral("table"), cells);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    return object;
 }

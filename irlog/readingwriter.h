@@ -4,6 +4,7 @@
 #include "readingfields.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QString>
 
 // Writes readings to a file or to standard output, one line each, flushed
@@ -30,6 +31,8 @@ public:
     QString errorString() const { return m_error; }
 
     static QString csvField(const QString &text);
+    // The JSON Lines object of one reading (without the line end).
+    static QJsonObject jsonObject(const Reading &reading);
 
 private:
     bool put(const QByteArray &bytes);

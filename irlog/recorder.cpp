@@ -46,9 +46,14 @@ Recorder::~Recorder()
 
 QString Recorder::choosePath()
 {
-    if (!m_options.device.isEmpty())
-        return m_options.device;
     const QList<HIDDevInfo> devices = HIDDevice::enumerate(CableVendorId, CableProductId);
+    if (!m_options.device.isEmpty()) {
+        for (const HIDDevInfo &info : devices) {
+            if (info.path == m_options.device)
+                m_serial = info.serialNumber;
+        }
+        return m_options.device;
+    }
     if (devices.isEmpty()) {
         say(QStringLiteral("no meter cable (USB 1a86:e429) found"));
         for (const QString &line : HidrawProbe().explainMissing(CableVendorId, CableProductId))
@@ -61,6 +66,7 @@ QString Recorder::choosePath()
             say(QStringLiteral("  ") + info.path);
         return QString();
     }
+    m_serial = devices.first().serialNumber;
     return devices.first().path;
 }
 
@@ -68,7 +74,8 @@ bool Recorder::start()
 {
     QString path;
     if (m_options.demo) {
-        m_cable = VirtualMeterCable::plugIn(QStringLiteral("DEMO"));
+        m_serial = QStringLiteral("DEMO");
+        m_cable = VirtualMeterCable::plugIn(m_serial);
         m_tester = new VirtualTester(m_cable, this);
         path = QString::fromUtf8(m_cable->path());
     } else {
@@ -103,11 +110,14 @@ void Recorder::onReading(const QSharedPointer<DMMData> &record, bool stored)
 {
     if (m_done || !record)
         return;
-    if (!m_writer->write(m_fields->read(record, stored))) {
+    const Reading reading = m_fields->read(record, stored);
+    if (!m_writer->write(reading)) {
         say(m_writer->errorString());
         finish(1);
         return;
     }
+    if (m_tap)
+        m_tap(reading);
     ++(stored ? m_stored : m_live);
     if (m_options.count > 0 && m_live + m_stored >= m_options.count)
         finish(0);

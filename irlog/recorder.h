@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSharedPointer>
 
+#include <functional>
 #include <memory>
 
 class DMMData;
@@ -44,6 +45,12 @@ public:
     // Ends the recording with `status` (the process exit status).
     void finish(int status);
 
+    // Called with every reading after it is written (on the main thread).
+    void setReadingTap(std::function<void(const Reading &)> tap) { m_tap = std::move(tap); }
+    // The serial number of the cable opened ("DEMO" for the virtual tester);
+    // empty when the cable reports none. Known once start() succeeded.
+    QString cableSerial() const { return m_serial; }
+
 signals:
     void finished(int status);
 
@@ -55,6 +62,8 @@ private:
 
     Options m_options;
     ReadingWriter *m_writer;
+    std::function<void(const Reading &)> m_tap;
+    QString m_serial;
     ModelSet *m_models;
     std::unique_ptr<ReadingFields> m_fields;
     MyDMM *m_dmm;

@@ -9,6 +9,7 @@ PACKAGES=(
   qttranslations5-l10n
   libqcustomplot-dev
   libhidapi-dev
+  libmosquitto-dev mosquitto
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev clang-format
   xvfb xauth x11-utils imagemagick poppler-utils libxml2-utils

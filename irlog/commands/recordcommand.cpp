@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "recorder.h"
+#include "recordpublishing.h"
 #include "signalnotifier.h"
 
 #include <QCommandLineParser>
@@ -33,6 +34,8 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         QStringLiteral("Milliseconds between two readings of the virtual tester (default 100)."),
         QStringLiteral("MS"), QStringLiteral("100"));
     parser.addOptions({demo, tester, device, count, duration, format, output, interval});
+    RecordPublishing publishing;
+    publishing.addOptions(parser);
     parser.process(args);
     if (parser.positionalArguments().size() > 1)
         return usageError(QStringLiteral("record takes no arguments"));
@@ -67,17 +70,23 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         fmt = ReadingWriter::Format::Jsonl;
     else
         return usageError(QStringLiteral("unknown format '%1'").arg(parser.value(format)));
+    QString why;
+    if (!publishing.configure(parser, &why))
+        return usageError(why);
 
     ReadingWriter writer(fmt);
     SignalNotifier terminations;
     Recorder recorder(options, &writer);
     QObject::connect(&terminations, &SignalNotifier::terminationRequested, &recorder,
                      [&recorder] { recorder.finish(0); });
-    QObject::connect(&recorder, &Recorder::finished, &app, &QCoreApplication::exit,
+    // The end of a recording may first send what is queued for the broker.
+    QObject::connect(&recorder, &Recorder::finished, &publishing, &RecordPublishing::end,
+                     Qt::QueuedConnection);
+    QObject::connect(&publishing, &RecordPublishing::ended, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     // The cable first: an existing output file is not emptied for a cable
     // that cannot be opened. Nothing is read before the event loop runs.
-    if (!recorder.start())
+    if (!recorder.start() || !publishing.start(&recorder))
         return 1;
     if (!writer.open(parser.value(output))) {
         QTextStream(stderr) << "irlog: " << writer.errorString() << '\n';
