@@ -187,8 +187,8 @@ void MyDMM::slotDeviceLost()
     m_transport->close();
     m_switchingCable = false;
     // Bytes of a frame the lost cable never finished cannot be completed by
-    // the returned one; joined to its first bytes they would cost the first
-    // reading after the gap.
+    // the returned one: their length field would hold back the first
+    // readings after the gap until enough bytes had come to fill it.
     m_rxBuffer.clear();
     m_rxOffset = 0;
     qCWarning(irmLink).noquote() << "cable lost; waiting for" << m_cable.path << "serial"

@@ -81,7 +81,7 @@ private slots:
     void otherCableNotTaken();
     void stopWhileWaiting_data();
     void stopWhileWaiting();
-    void partFrameAtLossCostsNoReading();
+    void partFrameAtLossHoldsNothingBack();
     void optionsDialogSwitchesReconnect();
 
 private:
@@ -469,7 +469,7 @@ void TestReconnect::stopWhileWaiting()
     }
 }
 
-void TestReconnect::partFrameAtLossCostsNoReading()
+void TestReconnect::partFrameAtLossHoldsNothingBack()
 {
     writeOptions(true);
     makeWindow();
@@ -478,18 +478,22 @@ void TestReconnect::partFrameAtLossCostsNoReading()
     QSignalSpy lost(m_dmm, &MyDMM::linkLost);
     QSignalSpy back(m_dmm, &MyDMM::reconnected);
 
-    // The cable is pulled in the middle of a frame.
-    step("send half a frame");
-    const QByteArray frame = MeterFrameEncoder::liveFrame(irFields(5.0f));
-    m_cable->sendSerial(frame.left(frame.size() / 2));
-    QTRY_COMPARE_WITH_TIMEOUT(m_dmm->pendingBytes(), frame.size() / 2, WaitMs);
+    // The cable is pulled early in a frame longer than a live one: its header,
+    // length field and type byte are all that arrived.
+    step("send the start of a frame");
+    const QByteArray live = MeterFrameEncoder::liveFrame(irFields(6.0f));
+    const int length = live.size() + 16 - 4;
+    const QByteArray start = QByteArray::fromHex("abcd") + char(length >> 8) + char(length & 0xFF) +
+                             QByteArray::fromHex("03");
+    m_cable->sendSerial(start);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dmm->pendingBytes(), start.size(), WaitMs);
     m_cable->unplug();
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, WaitMs);
     m_cable = VirtualMeterCable::plugIn(QStringLiteral("SER-1"));
     QTRY_COMPARE_WITH_TIMEOUT(back.count(), 1, WaitMs);
 
-    // The first whole frame after the gap is decoded, not spent on the rest
-    // of the broken one.
+    // The one reading after the gap is decoded at once, not held back until
+    // enough bytes have come to fill the broken frame's length.
     feedLive(6.0f);
     QCOMPARE(plotValues(), (QList<double>{1000.0, 6000.0}));
     QCOMPARE(m_dmm->pendingBytes(), 0);
