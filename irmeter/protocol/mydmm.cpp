@@ -171,10 +171,10 @@ void MyDMM::setReconnect(bool on)
 
 void MyDMM::slotDeviceLost()
 {
-    if (!m_actived || m_waitingForCable)
+    if (m_waitingForCable)
         return;
-    if (!m_reconnect || !m_cableKnown) {
-        if (m_reconnect)
+    if (!m_reconnect || !m_actived || !m_cableKnown) {
+        if (m_reconnect && m_actived)
             qCWarning(irmLink) << "reconnect: the lost cable was never listed, so it cannot be "
                                   "recognised when it returns";
         sltCommunicationTimeout();
