@@ -55,6 +55,10 @@ ConsoleMenus *ConsoleMenus::fill(QMenu *file, QMenu *record)
     }
     m->clearAllAction = m->recordMenu->addAction(QStringLiteral(" Clear All"));
     m->clearAllAction->setObjectName(QStringLiteral("ClearAll"));
+    m->recordMenu->addSeparator();
+    m->reconnectAction = m->recordMenu->addAction(QStringLiteral(" Reconnect"));
+    m->reconnectAction->setObjectName(QStringLiteral("Reconnect"));
+    m->reconnectAction->setCheckable(true);
 
     connect(m->limitGroup, &QActionGroup::triggered, m,
             [m](QAction *a) { emit m->limitChosen(limitOf(a)); });

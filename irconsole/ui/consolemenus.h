@@ -10,7 +10,9 @@ class QMenu;
 class QMenuBar;
 
 // The File and Record menus of the form. The record limit items form one
-// radio group; choosing one emits limitChosen with its number.
+// radio group; choosing one emits limitChosen with its number. The Record
+// menu ends with the " Reconnect" switch (off at start): a lost cable is then
+// waited for and read again when it returns.
 class ConsoleMenus : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     QAction *saveAsAction = nullptr;
     QAction *exitAction = nullptr;
     QAction *clearAllAction = nullptr;
+    QAction *reconnectAction = nullptr; // checkable
     QActionGroup *limitGroup = nullptr;
     QVector<QAction *> limitActions; // in menu order
 

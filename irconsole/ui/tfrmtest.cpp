@@ -44,6 +44,7 @@ TFrmTest::TFrmTest(QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmTest"));
     setWindowTitle(QStringLiteral("Velmor Interface Program V2.00"));
+    m_baseTitle = windowTitle();
     functionText = ConsoleFrameDecoder::initialFunction();
     decimalSeparator = QLocale::system().decimalPoint();
 
@@ -217,6 +218,8 @@ QString TFrmTest::DescribeDevice(const HidDevice *device)
 
 void TFrmTest::HidCtlDeviceChange()
 {
+    // Read on from the connected cable once the list is rebuilt.
+    const bool resume = m_reconnect && m_haveCable && isConnected();
     ReadBtnClick(); // stop reading from the current device
     for (int i = 0; i < DevListBox->count(); ++i) {
         auto *device =
@@ -235,6 +238,8 @@ void TFrmTest::HidCtlDeviceChange()
             break;
         }
     }
+    if (resume)
+        resumeCable();
 }
 
 bool TFrmTest::HidCtlEnumerate(HidDevice *device, int index)
@@ -317,9 +322,11 @@ void TFrmTest::USBConClick()
         m_currentDevice = device;
         if (!device->hasReadWriteAccess())
             setUsbConDown(false);
-        else if (USBCon->isChecked())
+        else if (USBCon->isChecked()) {
             attachReader(device);
-        else
+            m_cable = device->record();
+            m_haveCable = true;
+        } else
             detachReader(device);
     }
     Panel2->setFontColor(Qt::black);
@@ -328,6 +335,10 @@ void TFrmTest::USBConClick()
 
 void TFrmTest::Panel2Click()
 {
+    if (m_waitingForCable) {
+        endWait();
+        return;
+    }
     if (Panel2->text() != kConnect) {
         Panel2->setFontColor(Qt::black);
         Panel2->setText(kConnect);

@@ -12,11 +12,14 @@
 //   tfrmtestdisplay.cpp  the frame hold, then the frame decoder
 //                        (ConsoleFrameDecoder) into the display and reading
 //   tfrmtestrecord.cpp   the record area: recording readings into the table
+//   tfrmtestreconnect.cpp  waiting for a lost cable and reading it again
 
 #include "consoleframeassembler.h"
 #include "consoleframedecoder.h"
+#include "hidlayer.h"
 #include "lcdstate.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -114,6 +117,18 @@ public:
 
     static QByteArray featureReport(); // the 10-byte serial set-up, 2400 bit/s
 
+    // Reconnecting (Record > " Reconnect", off at start). Off, a change of
+    // the device set stops reading and leaves the rest to the user. On, the
+    // connected cable is read again after any change that leaves it listed;
+    // a cable that is no longer listed is waited for (the title says so, the
+    // table and the chart stay) and read again, with the serial set-up sent
+    // anew, once the same cable is back. DISCONNECT ends the wait.
+    void setReconnect(bool on);
+    bool reconnect() const { return m_reconnect; }
+    bool isWaitingForCable() const { return m_waitingForCable; }
+    // Between two tries to open a returned cable that would not open yet.
+    static constexpr int kReopenRetryMs = 500;
+
     static constexpr int kSilentReportLimit = ConsoleFrameAssembler::kSilentReportLimit;
     static constexpr int kMaxFrameHexChars = ConsoleFrameAssembler::kMaxFrameHexChars;
     static constexpr int kMaxHistoryEntries = 2000;
@@ -122,6 +137,10 @@ signals:
     void frameDecoded(const QString &frame); // ShowDataTrv was entered
     void readingDecoded();                   // a frame with a main digit was shown
     void messageShown(const QString &text);
+    // The connected cable left the device set; the form waits for it.
+    void linkLost();
+    // The lost cable is read again; gapMs is the time it was away.
+    void reconnected(qint64 gapMs);
 
 protected:
     // Every message of the form goes through here: an information box with OK.
@@ -139,8 +158,20 @@ private:
     void detachReader(HidDevice *device);
     void holdFrame();
     void setReading(const ConsoleReading &reading);
+    // tfrmtestreconnect.cpp: after the list was rebuilt, reads the cable
+    // again or starts (or goes on) waiting for it.
+    void resumeCable();
+    void endWait();
+    void showLinkState(const QString &text);
 
     QPointer<HidDevice> m_currentDevice;
+    bool m_reconnect = false;
+    bool m_waitingForCable = false;
+    bool m_retryPending = false;
+    HidDeviceRecord m_cable; // the cable connected last, valid with m_haveCable
+    bool m_haveCable = false;
+    QElapsedTimer m_lostFor;
+    QString m_baseTitle;
     bool m_holding = false;
     int m_frameHoldMs = 500;
     int m_frameSeq = 0;

@@ -59,6 +59,7 @@ void TFrmTest::createRecordArea()
     connect(menus->saveAsAction, &QAction::triggered, this, &TFrmTest::Save_asClick);
     connect(menus->exitAction, &QAction::triggered, this, &TFrmTest::miExitClick);
     connect(menus->clearAllAction, &QAction::triggered, this, &TFrmTest::ClearRClick);
+    connect(menus->reconnectAction, &QAction::toggled, this, &TFrmTest::setReconnect);
 
     connect(Record->actions(), &RecordActions::repaintRequested, this, [this] { update(); });
     // The enlarged chart lies at the top of the scrolled content.

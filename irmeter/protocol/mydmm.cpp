@@ -1,5 +1,6 @@
 #include "mydmm.h"
 
+#include "cablewatch.h"
 #include "commandctrl.h"
 #include "framelayouts.h"
 #include "framereader.h"
@@ -54,11 +55,20 @@ MyDMM::MyDMM(QObject *parent) : QObject(parent), m_transport(new HIDDevice(nullp
     qRegisterMetaType<QSharedPointer<DMMData>>("QSharedPointer<DMMData>");
     qRegisterMetaType<QSharedPointer<Command>>("QSharedPointer<Command>");
 
-    connect(m_transport, &HIDDevice::opened, this, &MyDMM::opened);
-    connect(m_transport, &HIDDevice::closed, this, &MyDMM::closed);
+    // The transport's opened() and closed() are the link's, except while the
+    // link swaps the transport over to a returned cable within one session.
+    connect(m_transport, &HIDDevice::opened, this, [this] {
+        if (!m_switchingCable)
+            emit opened();
+    });
+    connect(m_transport, &HIDDevice::closed, this, [this] {
+        if (!m_switchingCable)
+            emit closed();
+    });
     connect(m_transport, &HIDDevice::readyRead, this, &MyDMM::slotSerialDeviceRead);
-    // A cable that stops answering ends the link like a communication timeout.
-    connect(m_transport, &HIDDevice::deviceLost, this, &MyDMM::sltCommunicationTimeout);
+    // A cable that stops answering ends the link like a communication timeout,
+    // or, with reconnecting on, makes the link wait for it.
+    connect(m_transport, &HIDDevice::deviceLost, this, &MyDMM::slotDeviceLost);
     // So does a transport whose command controller gave up: it writes no more.
     connect(m_transport, &HIDDevice::communicationTimeout, this, &MyDMM::sltCommunicationTimeout);
 
@@ -67,6 +77,9 @@ MyDMM::MyDMM(QObject *parent) : QObject(parent), m_transport(new HIDDevice(nullp
     connect(m_controller, &CommandCtrl::nextCommand, this, &MyDMM::nextCommand);
     connect(m_controller, &CommandCtrl::communicationTimeout, this,
             &MyDMM::sltCommunicationTimeout);
+
+    m_watch = new CableWatch(this);
+    connect(m_watch, &CableWatch::returned, this, &MyDMM::slotCableReturned);
 }
 
 MyDMM::~MyDMM()
@@ -87,6 +100,7 @@ bool MyDMM::open(const QString &path)
         return false;
     if (!m_transport->open(path))
         return false;
+    rememberCable(path);
     m_currentCommand.clear();
     m_controller->reset();
     m_actived = m_controller->start();
@@ -101,8 +115,24 @@ bool MyDMM::open(const QString &path)
     return true;
 }
 
+void MyDMM::rememberCable(const QString &path)
+{
+    // Any interface of any kind: the link opens whatever path it is given.
+    const QList<HIDDevInfo> listing = HIDDevice::enumerate(0, 0);
+    m_cableKnown = false;
+    for (const HIDDevInfo &info : listing) {
+        if (info.path == path) {
+            m_cable = info;
+            m_cableKnown = true;
+            return;
+        }
+    }
+}
+
 void MyDMM::shutDown()
 {
+    m_watch->stop();
+    m_waitingForCable = false;
     m_controller->stop();
     m_transport->close();
     m_actived = false;
@@ -128,6 +158,70 @@ void MyDMM::nextCommand(QSharedPointer<Command> command)
     // cannot come would end the link with a communication timeout.
     if (command)
         m_controller->response(Pump::Answered);
+}
+
+void MyDMM::setReconnect(bool on)
+{
+    m_reconnect = on;
+    if (!on && m_waitingForCable) {
+        qCWarning(irmLink) << "reconnect switched off while waiting for the cable";
+        sltCommunicationTimeout();
+    }
+}
+
+void MyDMM::slotDeviceLost()
+{
+    if (m_waitingForCable)
+        return;
+    if (!m_reconnect || !m_actived || !m_cableKnown) {
+        if (m_reconnect && m_actived)
+            qCWarning(irmLink) << "reconnect: the lost cable was never listed, so it cannot be "
+                                  "recognised when it returns";
+        sltCommunicationTimeout();
+        return;
+    }
+    m_waitingForCable = true;
+    m_reopenFailureLogged = false;
+    m_lostFor.start();
+    m_switchingCable = true;
+    m_transport->close();
+    m_switchingCable = false;
+    // Bytes of a frame the lost cable never finished cannot be completed by
+    // the returned one: their length field would hold back the first
+    // readings after the gap until enough bytes had come to fill it.
+    m_rxBuffer.clear();
+    m_rxOffset = 0;
+    qCWarning(irmLink).noquote() << "cable lost; waiting for" << m_cable.path << "serial"
+                                 << (m_cable.serialNumber.isEmpty() ? QStringLiteral("(none)")
+                                                                    : m_cable.serialNumber)
+                                 << "to return";
+    m_watch->start(m_cable);
+    emit linkLost();
+}
+
+void MyDMM::slotCableReturned(const QString &path)
+{
+    if (!m_waitingForCable)
+        return;
+    m_switchingCable = true;
+    const bool reopened = m_transport->open(path);
+    m_switchingCable = false;
+    if (!reopened) {
+        // Often the system has not yet given the user access to a cable just
+        // plugged in; the next poll tries again.
+        if (!m_reopenFailureLogged) {
+            m_reopenFailureLogged = true;
+            qCWarning(irmLink).noquote()
+                << "reconnect: the cable is back at" << path << "but does not open yet; retrying";
+        }
+        return;
+    }
+    m_watch->stop();
+    m_waitingForCable = false;
+    m_cable.path = path;
+    const qint64 gapMs = m_lostFor.elapsed();
+    qCWarning(irmLink).noquote() << "cable back at" << path << "after" << gapMs << "ms";
+    emit reconnected(gapMs);
 }
 
 void MyDMM::sltCommunicationTimeout()

@@ -3,14 +3,17 @@
 
 #include "command.h"
 #include "dmmdata.h"
+#include "hiddevinfo.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
 
 #include <cstdint>
 
+class CableWatch;
 class CommandCtrl;
 class HIDDevice;
 
@@ -18,6 +21,15 @@ class HIDDevice;
 // command controller, opens and closes the link, assembles the transport's
 // byte stream into checked frames and decodes live and stored readings into
 // records. The unit and number operations are static and read no state.
+//
+// A cable that is lost (its reads keep failing) ends the link with
+// communicationTimeout(), unless reconnecting is switched on: the link then
+// stays active, closes only the transport, emits linkLost() and waits for the
+// same cable (see CableWatch) to return; once it has reopened it, the link
+// emits reconnected() with the length of the gap and readings flow on. The
+// wait emits neither closed() nor opened(): those mark the start and end of
+// the session. close() ends a wait like an open link. Everything runs on the
+// GUI thread.
 class MyDMM : public QObject
 {
     Q_OBJECT
@@ -36,6 +48,13 @@ public:
     bool actived() const { return m_actived; }
     void setActived(bool actived) { m_actived = actived; }
     void setPause(bool pause);
+
+    // Wait for a lost cable to return instead of ending the link. Switching
+    // it off while waiting ends the link as a loss without it would have.
+    void setReconnect(bool on);
+    bool reconnect() const { return m_reconnect; }
+    // The cable is lost and the link waits for it (the link stays active).
+    bool isWaitingForCable() const { return m_waitingForCable; }
 
     HIDDevice *transport() const { return m_transport; }
     CommandCtrl *controller() const { return m_controller; }
@@ -62,21 +81,45 @@ signals:
     void communicationTimeout();
     void opened();
     void closed();
+    // The cable was lost and the link now waits for it to return.
+    void linkLost();
+    // The lost cable is open again; gapMs is the time it was away.
+    void reconnected(qint64 gapMs);
 
 public slots:
     void nextCommand(QSharedPointer<Command> command);
     void sltCommunicationTimeout();
     void slotSerialDeviceRead(const uint8_t *data, uint len);
 
+private slots:
+    void slotDeviceLost();
+    void slotCableReturned(const QString &path);
+
 private:
     void compactReceiveBuffer();
     void shutDown();
+    // The description of the cable at `path` as the system lists it, kept
+    // while it is open so that the cable can be recognised when it returns.
+    void rememberCable(const QString &path);
     QDateTime decodeTime();
 
     CommandCtrl *m_controller = nullptr;
     QSharedPointer<Command> m_currentCommand;
     bool m_actived = false;
     HIDDevice *m_transport = nullptr;
+
+    bool m_reconnect = false;
+    bool m_waitingForCable = false;
+    // Set while the link itself closes or reopens the transport during a
+    // wait: the transport's closed() and opened() are not the session's.
+    bool m_switchingCable = false;
+    // True when m_cable describes the open cable (found in the listing).
+    bool m_cableKnown = false;
+    HIDDevInfo m_cable;
+    CableWatch *m_watch = nullptr;
+    QElapsedTimer m_lostFor;
+    // A failed reopen of the returned cable has been logged in this wait.
+    bool m_reopenFailureLogged = false;
 
     QByteArray m_frame;
     QByteArray m_rxBuffer;

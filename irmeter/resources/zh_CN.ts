@@ -32,6 +32,10 @@
         <translation>仅在测试时记录数据</translation>
     </message>
     <message>
+        <source>Reconnect when the cable returns</source>
+        <translation>电缆恢复后自动重新连接</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>确定</translation>
     </message>
@@ -251,6 +255,14 @@ Do you want to open this file?</source>
     <message>
         <source>Data communication error.The equipment may have been disconnected.</source>
         <translation>数据通信错误。设备可能已断开连接。</translation>
+    </message>
+    <message>
+        <source>Cable lost - waiting for it to return</source>
+        <translation>电缆已断开 - 正在等待重新连接</translation>
+    </message>
+    <message>
+        <source>Reconnected after a gap of %1 s</source>
+        <translation>已重新连接，中断了 %1 秒</translation>
     </message>
     <message>
         <source>Chinese</source>

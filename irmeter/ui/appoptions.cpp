@@ -17,6 +17,7 @@ const char KeyLanguage[] = "Language";
 const char KeySamplePoints[] = "SamplePoints";
 const char KeySampleInterval[] = "SampleInterval";
 const char KeyRecordAtTesttime[] = "RecordAtTesttime";
+const char KeyReconnect[] = "Reconnect";
 
 // The spellings of a switch that the settings file accepts, compared
 // without regard to case.
@@ -142,6 +143,18 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
                        .arg(text(KeyRecordAtTesttime), source);
         }
     }
+    if (present(KeyReconnect)) {
+        bool ok = false;
+        const bool on = parseSwitch(text(KeyReconnect), &ok);
+        if (ok) {
+            options.reconnect = on;
+        } else {
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: ignoring Reconnect \"%1\" in %2 (expected true "
+                                  "or false); a lost cable stops the link")
+                       .arg(text(KeyReconnect), source);
+        }
+    }
     return options;
 }
 
@@ -167,6 +180,7 @@ bool AppOptions::save(const QString &fileName) const
             settings.setValue(QLatin1String(KeySamplePoints), samplePoints);
             settings.setValue(QLatin1String(KeySampleInterval), sampleInterval);
             settings.setValue(QLatin1String(KeyRecordAtTesttime), recordAtTesttime);
+            settings.setValue(QLatin1String(KeyReconnect), reconnect);
             settings.sync();
             written = settings.status() == QSettings::NoError;
         }

@@ -8,7 +8,8 @@
 #include <QString>
 
 // The settings kept in the INI file "options.ini": window geometry, splitter,
-// interface language and the three recording options. A missing file or key
+// interface language, the three recording options and whether a lost cable
+// is waited for. A missing file or key
 // gives the default, which records every reading. The file is read through
 // SettingsScreen, never by the framework's settings reader, so a damaged
 // file costs the damaged keys their values and nothing more.
@@ -30,11 +31,12 @@ struct AppOptions
     int samplePoints = -1;                  // most rows the Live table records; -1 no limit
     int sampleInterval = 0;                 // ms between two recorded readings; 0 every reading
     bool recordAtTesttime = false;          // record only readings taken while a test runs
+    bool reconnect = false; // a lost cable is waited for and reopened, not reported and stopped
 
     // Reads the file. A "SamplePoints" that is not -1 or a positive number,
     // a "SampleInterval" that is not a number of zero or more, and a
-    // "RecordAtTesttime" that is not true/false, yes/no, on/off or 1/0 (in
-    // any case) are logged and replaced by their defaults, so a damaged file
+    // "RecordAtTesttime" or "Reconnect" that is not true/false, yes/no,
+    // on/off or 1/0 (in any case) are logged and replaced by their defaults, so a damaged file
     // never stops recording. Numbers above the dialog's maximum are lowered
     // to it, with a log line, so the dialog shows what is in force.
     // "SplitterSizes" must be two whole numbers from 0 to MaxSplitterSize
@@ -46,8 +48,8 @@ struct AppOptions
     static AppOptions fromScreened(const SettingsScreen::Result &screened, const QString &source);
 
     // Writes "geometry", "SplitterSizes" (when there are sizes), "Language",
-    // "SamplePoints", "SampleInterval" and "RecordAtTesttime", in this
-    // order, into a new file that replaces the
+    // "SamplePoints", "SampleInterval", "RecordAtTesttime" and "Reconnect",
+    // in this order, into a new file that replaces the
     // old one whole; keys the program does not use are not carried over.
     // False (and a log line) when the file could not be written.
     [[nodiscard]] bool save(const QString &fileName = defaultFileName()) const;

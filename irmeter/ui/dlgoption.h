@@ -7,8 +7,9 @@ namespace Ui {
 class DlgOption;
 }
 
-// The options dialog: language, sample-point limit, sample interval and the
-// record-only-while-testing switch. The window fills the widgets before it
+// The options dialog: language, sample-point limit, sample interval, the
+// record-only-while-testing switch and the switch that waits for a lost
+// cable to return. The window fills the widgets before it
 // runs the dialog and reads them back when the dialog is accepted; the
 // dialog itself only keeps the points spin box disabled while "Infinite" is
 // checked. OK accepts; the title-bar close button and Escape reject.

@@ -8,6 +8,7 @@
 #include "ui_templatewindow.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTabBar>
 
 // The resource bundle lives in the static core library; it has to be
@@ -54,11 +55,17 @@ void TemplateWindow::initWidget()
                                                ProGlobal::instance()->appVersion()));
     setWindowIcon(QIcon(QStringLiteral(":images/app2.ico")));
 
-    // A stretching spacer pushes Close to the right end of the tool bar.
-    auto *spacer = new QWidget();
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ui->toolBarMain->addWidget(spacer);
+    // A stretching spacer pushes Close to the right end of the tool bar. It
+    // is a label that tells of a link waiting for its lost cable; empty, it
+    // is just space. A long text is cut rather than widening the window.
+    m_linkState = new QLabel();
+    m_linkState->setObjectName(QStringLiteral("lblLinkState"));
+    m_linkState->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_linkState->setAlignment(Qt::AlignCenter);
+    m_linkState->setMinimumWidth(1);
+    ui->toolBarMain->addWidget(m_linkState);
     ui->toolBarMain->addAction(ui->actionClose);
+    m_baseTitle = windowTitle();
 
     ui->actionPause->setCheckable(true);
     ui->actionStart->setCheckable(false);

@@ -15,6 +15,7 @@
 
 class DataModel;
 class ModelSet;
+class QLabel;
 class MyDMM;
 class QMouseEvent;
 class QTableView;
@@ -93,6 +94,8 @@ public:
     int sampleInterval() const { return m_sampleInterval; }
     bool recordAtTesttime() const { return m_recordAtTesttime; }
     int sampleTimerId() const { return m_sampleTimerId; }
+    // Wait for a lost cable to return instead of stopping ("Reconnect").
+    bool reconnectOnLoss() const { return m_reconnect; }
 
     // Does at once what waits for the next frame (panel, replot, scrolling,
     // paint).
@@ -119,6 +122,8 @@ private slots:
     void dmmOpened();
     void dmmClosed();
     void communicationTimeout();
+    void dmmLinkLost();
+    void dmmReconnected(qint64 gapMs);
     void updateLiveData(QSharedPointer<DMMData> data);
     void updateStoreData(QSharedPointer<DMMData> data);
     void btnStoredModeClicked(bool checked);
@@ -156,6 +161,9 @@ private:
     // Clears the plot and refills it from `model`, named after `mode`.
     void changePlotMode(DMMData::DataMode mode, DataModel *model);
     void removeTracer();
+    // Shows `text` as the state of the link in the tool bar and the title;
+    // an empty text shows nothing.
+    void showLinkState(const QString &text);
 
     Ui_TemplateWindow *ui = nullptr;
 
@@ -177,6 +185,8 @@ private:
     // The plot was last loaded from the Live page.
     bool m_plotShowsLive = true;
     bool m_linkLossReported = false;
+    QLabel *m_linkState = nullptr; // the tool bar's spacer
+    QString m_baseTitle;           // the window title without a link state
     bool m_liveScrollPending = false;
     bool m_storedScrollPending = false;
 
@@ -193,6 +203,7 @@ private:
     int m_samplePoints = -1;
     int m_sampleInterval = 0;
     bool m_recordAtTesttime = false;
+    bool m_reconnect = false;
     int m_sampleTimerId = 0;
 
     // Plot.

@@ -32,6 +32,8 @@ void TemplateWindow::initConnection()
     connect(m_dmm, &MyDMM::opened, this, &TemplateWindow::dmmOpened);
     connect(m_dmm, &MyDMM::closed, this, &TemplateWindow::dmmClosed);
     connect(m_dmm, &MyDMM::updateStoreData, this, &TemplateWindow::updateStoreData);
+    connect(m_dmm, &MyDMM::linkLost, this, &TemplateWindow::dmmLinkLost);
+    connect(m_dmm, &MyDMM::reconnected, this, &TemplateWindow::dmmReconnected);
 
     const QPushButton *buttons[] = {ui->btnStoredIR,   ui->btnStoredPI,   ui->btnStoredTime,
                                     ui->btnStoredDAR,  ui->btnStoredCOMP, ui->btnStoredCAP,
@@ -90,14 +92,36 @@ void TemplateWindow::dmmOpened()
 {
     // A new connection may report its own loss again.
     m_linkLossReported = false;
+    showLinkState(QString());
     ui->actionStart->setCheckable(true);
     ui->actionStart->setChecked(true);
 }
 
 void TemplateWindow::dmmClosed()
 {
+    showLinkState(QString());
     ui->actionStart->setChecked(false);
     ui->actionStart->setCheckable(false);
+}
+
+void TemplateWindow::dmmLinkLost()
+{
+    // The session stays open: Start stays checked and stops the wait.
+    showLinkState(tr("Cable lost - waiting for it to return"));
+}
+
+void TemplateWindow::dmmReconnected(qint64 gapMs)
+{
+    // Stays until the link stops, so a gap in the readings has its reason
+    // in view.
+    showLinkState(tr("Reconnected after a gap of %1 s").arg(double(gapMs) / 1000.0, 0, 'f', 1));
+}
+
+void TemplateWindow::showLinkState(const QString &text)
+{
+    m_linkState->setText(text);
+    m_linkState->setToolTip(text);
+    setWindowTitle(text.isEmpty() ? m_baseTitle : QStringLiteral("%1 - %2").arg(m_baseTitle, text));
 }
 
 void TemplateWindow::communicationTimeout()

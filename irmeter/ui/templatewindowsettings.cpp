@@ -2,6 +2,7 @@
 
 #include "appoptions.h"
 #include "dlgoption.h"
+#include "mydmm.h"
 #include "ui_dlgoption.h"
 #include "ui_templatewindow.h"
 
@@ -15,6 +16,8 @@ void TemplateWindow::loadSetting()
     m_samplePoints = options.samplePoints;
     m_sampleInterval = options.sampleInterval;
     m_recordAtTesttime = options.recordAtTesttime;
+    m_reconnect = options.reconnect;
+    m_dmm->setReconnect(m_reconnect);
 }
 
 void TemplateWindow::saveSetting()
@@ -26,6 +29,7 @@ void TemplateWindow::saveSetting()
     options.samplePoints = m_samplePoints;
     options.sampleInterval = m_sampleInterval;
     options.recordAtTesttime = m_recordAtTesttime;
+    options.reconnect = m_reconnect;
     // A failed write is logged by save() and not shown to the user.
     static_cast<void>(options.save());
 }
@@ -70,6 +74,7 @@ void TemplateWindow::on_actionOptions_triggered()
     }
     form->spinSampleInterval->setValue(m_sampleInterval);
     form->cbRecordAtTesttimg->setChecked(m_recordAtTesttime);
+    form->cbReconnect->setChecked(m_reconnect);
 
     if (dlg.exec() == QDialog::Accepted) {
         m_samplePoints = form->cbInfinite->isChecked() ? -1 : form->spinSamplePoints->value();
@@ -77,6 +82,8 @@ void TemplateWindow::on_actionOptions_triggered()
         startSampleTimer();
         m_language = form->cbbLanguage->currentData().toString();
         m_recordAtTesttime = form->cbRecordAtTesttimg->isChecked();
+        m_reconnect = form->cbReconnect->isChecked();
+        m_dmm->setReconnect(m_reconnect);
     }
     saveSetting();
 }

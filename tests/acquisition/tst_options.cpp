@@ -85,6 +85,8 @@ private slots:
     void splitterSizes();
     void recordAtTesttimeSpellings_data();
     void recordAtTesttimeSpellings();
+    void reconnectKey_data();
+    void reconnectKey();
     void damagedFile_data();
     void damagedFile();
     void oversizedFileRefused_data();
@@ -325,6 +327,43 @@ void TestOptions::recordAtTesttimeSpellings()
     QCOMPARE(o.samplePoints, 7);
 }
 
+void TestOptions::reconnectKey_data()
+{
+    QTest::addColumn<QByteArray>("line"); // the "Reconnect" line, or none
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("missing: off") << QByteArray() << false << false;
+    QTest::newRow("true") << QByteArray("Reconnect=true\n") << true << false;
+    QTest::newRow("ON") << QByteArray("Reconnect=ON\n") << true << false;
+    QTest::newRow("0") << QByteArray("Reconnect=0\n") << false << false;
+    // A damaged value must not switch the specified stop on a lost cable off.
+    QTest::newRow("damaged") << QByteArray("Reconnect=sometimes\n") << false << true;
+    QTest::newRow("empty") << QByteArray("Reconnect=\n") << false << true;
+}
+
+void TestOptions::reconnectKey()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, expected);
+    QFETCH(bool, logged);
+    // The neighbouring switch holds the other value, so a mix-up of the two shows.
+    const QByteArray neighbour = expected ? "false" : "true";
+    writeFile("[General]\nSamplePoints=9\nRecordAtTesttime=" + neighbour + "\n" + line);
+    if (logged)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: .*Reconnect"));
+    AppOptions o = AppOptions::load();
+    QCOMPARE(o.reconnect, expected);
+    QCOMPARE(o.recordAtTesttime, !expected);
+    QCOMPARE(o.samplePoints, 9);
+
+    // Saved under its own key, which the framework's reader sees as a switch.
+    QVERIFY(o.save());
+    QSettings s("options.ini", QSettings::IniFormat);
+    QCOMPARE(s.value("Reconnect").toBool(), expected);
+    QCOMPARE(s.value("RecordAtTesttime").toBool(), !expected);
+    QCOMPARE(AppOptions::load().reconnect, expected);
+}
+
 void TestOptions::damagedFile_data()
 {
     QTest::addColumn<QByteArray>("contents");
@@ -395,12 +434,13 @@ void TestOptions::damagedFile()
     loaded.geometry = QByteArray("\x01\xd9\xd0\xcb", 4);
     QVERIFY(loaded.save());
     QSettings s("options.ini", QSettings::IniFormat);
-    QCOMPARE(s.allKeys().size(), 5);
+    QCOMPARE(s.allKeys().size(), 6);
     QCOMPARE(s.value("geometry").toByteArray(), loaded.geometry);
     QCOMPARE(s.value("Language").toString(), loaded.language);
     QCOMPARE(s.value("SamplePoints").toInt(), loaded.samplePoints);
     QCOMPARE(s.value("SampleInterval").toInt(), loaded.sampleInterval);
     QCOMPARE(s.value("RecordAtTesttime").toBool(), goodKept);
+    QCOMPARE(s.value("Reconnect").toBool(), false);
     const AppOptions reloaded = AppOptions::load();
     QCOMPARE(reloaded.geometry, loaded.geometry);
     QCOMPARE(reloaded.language, loaded.language);
@@ -537,6 +577,7 @@ void TestOptions::dialogForm()
         {"label_2", "QLabel", 2, 0, 1, 1, "Sample Interval"},
         {"spinSampleInterval", "QSpinBox", 2, 1, 1, 1, nullptr},
         {"cbRecordAtTesttimg", "QCheckBox", 3, 0, 1, 2, "Record data only at test time"},
+        {"cbReconnect", "QCheckBox", 4, 0, 1, 2, "Reconnect when the cable returns"},
         {"btnOK", "QPushButton", 4, 2, 1, 1, "OK"},
     };
     for (const Cell &c : cells) {
@@ -573,10 +614,13 @@ void TestOptions::dialogTabOrder()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     const Form f(dlg);
-    const QList<QWidget *> order = {f->cbbLanguage, f->spinSamplePoints, f->cbInfinite,
-                                    f->spinSampleInterval, f->btnOK};
-    // Walking the focus chain from each widget, the next of the five that
-    // comes up is the one after it in the tab order.
+    auto *reconnect = dlg.findChild<QCheckBox *>("cbReconnect");
+    QVERIFY(reconnect);
+    const QList<QWidget *> order = {
+        f->cbbLanguage,        f->spinSamplePoints, f->cbInfinite, f->spinSampleInterval,
+        f->cbRecordAtTesttimg, reconnect,           f->btnOK};
+    // Walking the focus chain from each widget, the next of these that comes
+    // up is the one after it in the tab order.
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget *next = order[i]->nextInFocusChain();
         while (next && next != order[i] && !order.contains(next))
