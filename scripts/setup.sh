@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qttools5-dev qttools5-dev-tools
   qttranslations5-l10n
   libqcustomplot-dev
-  libhidapi-dev
+  libhidapi-dev libpcap-dev tshark
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev clang-format
   xvfb xauth x11-utils imagemagick poppler-utils libxml2-utils
@@ -34,5 +34,7 @@ fi
 
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# tshark asks whether non-root users may capture; answer for it (no setuid helper).
+echo 'wireshark-common wireshark-common/install-setuid boolean false' | $SUDO debconf-set-selections
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
