@@ -56,6 +56,11 @@ bool CaptureReader::open(const QString &path)
 
 bool CaptureReader::openData(const QByteArray &bytes, const QString &name)
 {
+    // The open pass reads the old bytes until it is closed.
+    if (m_pcap) {
+        pcap_close(m_pcap);
+        m_pcap = nullptr;
+    }
     m_bytes = bytes;
     return start(
         [this]() -> FILE * {

@@ -202,6 +202,8 @@ private slots:
     void tsharkSeesTheReports();
     void unwritableCaptureIsAnError();
     void tapCapturesTheChosenDevice();
+    void busAddressFromSysfs_data();
+    void busAddressFromSysfs();
     void playerFeedsAVirtualCable();
 };
 
@@ -537,6 +539,57 @@ void TestCapture::tapCapturesTheChosenDevice()
     for (int i = 0; i < got.size(); ++i)
         QCOMPARE(got[i].data, read[i]);
     QVERIFY(got.first().timeUs <= got.last().timeUs);
+}
+
+void TestCapture::busAddressFromSysfs_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("withEndpoint");
+    QTest::addColumn<int>("bus");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("endpoint");
+    QTest::addColumn<int>("interfaceNumber");
+    QTest::newRow("hidraw node") << "/dev/hidraw3" << true << 2 << 17 << 0x83 << 1;
+    QTest::newRow("no endpoint listed") << "/dev/hidraw3" << false << 2 << 17 << 0x81 << 1;
+    QTest::newRow("node not in sysfs") << "/dev/hidraw9" << true << 1 << 1 << 0x81 << 0;
+    QTest::newRow("virtual device") << "virtual-hid:5" << true << 1 << 5 << 0x81 << 0;
+    QTest::newRow("other path") << "/dev/usb/hiddev0" << true << 1 << 1 << 0x81 << 0;
+}
+
+void TestCapture::busAddressFromSysfs()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, withEndpoint);
+    QFETCH(int, bus);
+    QFETCH(int, device);
+    QFETCH(int, endpoint);
+    QFETCH(int, interfaceNumber);
+    // <root>/devices/.../2-4 (USB device) / 2-4:1.1 (interface) / 0003:1A86:E429.0007 (HID)
+    QTemporaryDir root;
+    const QString usb = root.filePath(QStringLiteral("devices/pci0000:00/usb2/2-4"));
+    const QString interface = usb + QStringLiteral("/2-4:1.1");
+    const QString hid = interface + QStringLiteral("/0003:1A86:E429.0007");
+    QVERIFY(QDir().mkpath(hid));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("class/hidraw/hidraw3"))));
+    QVERIFY(QFile::link(hid, root.filePath(QStringLiteral("class/hidraw/hidraw3/device"))));
+    QVERIFY(writeFile(usb + QStringLiteral("/busnum"), "2\n"));
+    QVERIFY(writeFile(usb + QStringLiteral("/devnum"), "17\n"));
+    QVERIFY(writeFile(interface + QStringLiteral("/bInterfaceNumber"), "01\n"));
+    // An interrupt-OUT endpoint first, then the interrupt-IN one.
+    for (const auto &ep : {qMakePair(QStringLiteral("ep_02"), QByteArray("02\n")),
+                           qMakePair(QStringLiteral("ep_83"), QByteArray("83\n"))}) {
+        if (!withEndpoint)
+            break;
+        QVERIFY(QDir().mkpath(interface + QLatin1Char('/') + ep.first));
+        QVERIFY(
+            writeFile(interface + QLatin1Char('/') + ep.first + "/bEndpointAddress", ep.second));
+        QVERIFY(writeFile(interface + QLatin1Char('/') + ep.first + "/type", "Interrupt\n"));
+    }
+    const UsbAddress a = CaptureTap::addressOf(path.toUtf8(), root.path());
+    QCOMPARE(int(a.bus), bus);
+    QCOMPARE(int(a.device), device);
+    QCOMPARE(int(a.inEndpoint), endpoint);
+    QCOMPARE(int(a.interfaceNumber), interfaceNumber);
 }
 
 void TestCapture::playerFeedsAVirtualCable()
