@@ -143,6 +143,7 @@ private slots:
     void captureThenReplayGivesTheSameReadings_data();
     void captureThenReplayGivesTheSameReadings();
     void replayOfADamagedCaptureKeepsWhatCameBefore();
+    void replayEndsCleanlyOnTermination();
 
 private:
     QTemporaryDir m_dir;
@@ -566,6 +567,45 @@ void TestIrlog::replayOfADamagedCaptureKeepsWhatCameBefore()
     QVERIFY2(!before.isEmpty() && before.size() <= all.size(),
              qPrintable(QStringLiteral("%1 of %2").arg(before.size()).arg(all.size())));
     QCOMPARE(before, all.mid(0, before.size()));
+}
+
+void TestIrlog::replayEndsCleanlyOnTermination()
+{
+    // A session of several seconds, replayed at its recorded pace and
+    // stopped in the middle.
+    const QString capture = m_dir.filePath(QStringLiteral("long.pcap"));
+    const QString file = m_dir.filePath(QStringLiteral("stopped.csv"));
+    Run run =
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                  QStringLiteral("--demo-interval"), QStringLiteral("100"),
+                  QStringLiteral("--count"), QStringLiteral("40"), QStringLiteral("--capture"),
+                  capture, QStringLiteral("-o"), m_dir.filePath(QStringLiteral("long.csv"))});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QProcess process;
+    process.start(QStringLiteral(IRLOG_BIN),
+                  {QStringLiteral("replay"), capture, QStringLiteral("--realtime"),
+                   QStringLiteral("-o"), file});
+    QVERIFY(process.waitForStarted(ProcessTimeoutMs));
+    auto lines = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lines() >= 4, ProcessTimeoutMs);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+    if (!process.waitForFinished(ProcessTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("irlog replay did not end on the signal");
+    }
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, err.constData());
+    QVERIFY2(err.contains(" readings ("), err.constData());
+    // Every line written is whole and the header is there.
+    const QJsonArray rows = readWithPython(CsvReader, file).array();
+    QVERIFY(rows.size() >= 4);
+    for (const QJsonValue &row : rows)
+        QCOMPARE(row.toArray().size(), rows.at(0).toArray().size());
 }
 
 QTEST_GUILESS_MAIN(TestIrlog)
