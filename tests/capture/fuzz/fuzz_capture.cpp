@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)reader.errorString();
     // The parsers alone, on the raw bytes as one packet.
-    for (int linkType : {UsbPacket::LinkUsbLinux, UsbPacket::LinkUsbLinuxMmapped,
-                         UsbPacket::LinkUsbPcap}) {
+    for (int linkType :
+         {UsbPacket::LinkUsbLinux, UsbPacket::LinkUsbLinuxMmapped, UsbPacket::LinkUsbPcap}) {
         const UsbPacket::Event e = UsbPacket::parse(linkType, data, size);
         uint16_t vendorId = 0;
         uint16_t productId = 0;
