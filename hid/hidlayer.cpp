@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <memory>
 
 // One open device of either backend.
@@ -17,6 +18,7 @@ public:
     hid_device *real = nullptr;
     std::shared_ptr<VirtualHidDevice> virt;
     bool nonblocking = false; // only used by read() of virtual devices
+    HidDeviceRecord record;   // what a report tap is told about the device
 };
 
 namespace {
@@ -50,6 +52,38 @@ void setLayerError(const QString &text)
     LayerState &s = state();
     QMutexLocker lock(&s.mutex);
     s.lastError = text;
+}
+
+// The report tap. The flag keeps reads without a tap at one relaxed load.
+struct TapState
+{
+    std::atomic<bool> active{false};
+    QMutex mutex;
+    std::shared_ptr<HidReportTap> tap;
+};
+
+TapState &tapState()
+{
+    static TapState t;
+    return t;
+}
+
+std::shared_ptr<HidReportTap> currentTap()
+{
+    TapState &t = tapState();
+    if (!t.active.load(std::memory_order_relaxed))
+        return nullptr;
+    QMutexLocker lock(&t.mutex);
+    return t.tap;
+}
+
+int tapInput(HidHandle *handle, const unsigned char *data, int result)
+{
+    if (result > 0) {
+        if (const auto tap = currentTap())
+            tap->inputReport(handle->record, data, size_t(result));
+    }
+    return result;
 }
 
 // The caller holds the layer mutex.
@@ -161,6 +195,7 @@ HidHandle *openPath(const QByteArray &path)
             return nullptr;
         }
         auto *handle = new HidHandle;
+        handle->record = device->record();
         handle->virt = std::move(device);
         return handle;
     }
@@ -175,6 +210,16 @@ HidHandle *openPath(const QByteArray &path)
     }
     auto *handle = new HidHandle;
     handle->real = dev;
+    handle->record.path = path;
+    if (const hid_device_info *info = hid_get_device_info(dev)) {
+        handle->record.vendorId = info->vendor_id;
+        handle->record.productId = info->product_id;
+        handle->record.serialNumber = fromWide(info->serial_number);
+        handle->record.releaseNumber = info->release_number;
+        handle->record.manufacturer = fromWide(info->manufacturer_string);
+        handle->record.product = fromWide(info->product_string);
+        handle->record.interfaceNumber = info->interface_number;
+    }
     return handle;
 }
 
@@ -194,8 +239,8 @@ int readTimeout(HidHandle *handle, unsigned char *data, size_t length, int milli
     if (!handle || !data)
         return -1;
     if (handle->virt)
-        return handle->virt->handleRead(data, length, milliseconds);
-    return hid_read_timeout(handle->real, data, length, milliseconds);
+        return tapInput(handle, data, handle->virt->handleRead(data, length, milliseconds));
+    return tapInput(handle, data, hid_read_timeout(handle->real, data, length, milliseconds));
 }
 
 int read(HidHandle *handle, unsigned char *data, size_t length)
@@ -203,8 +248,9 @@ int read(HidHandle *handle, unsigned char *data, size_t length)
     if (!handle || !data)
         return -1;
     if (handle->virt)
-        return handle->virt->handleRead(data, length, handle->nonblocking ? 0 : -1);
-    return hid_read(handle->real, data, length);
+        return tapInput(handle, data,
+                        handle->virt->handleRead(data, length, handle->nonblocking ? 0 : -1));
+    return tapInput(handle, data, hid_read(handle->real, data, length));
 }
 
 int write(HidHandle *handle, const unsigned char *data, size_t length)
@@ -222,11 +268,19 @@ int sendFeatureReport(HidHandle *handle, const unsigned char *data, size_t lengt
 {
     if (!handle)
         return -1;
-    if (handle->virt)
-        return handle->virt->handleFeatureReport(data, length);
-    if (!data || length == 0)
-        return -1;
-    return hid_send_feature_report(handle->real, data, length);
+    int result;
+    if (handle->virt) {
+        result = handle->virt->handleFeatureReport(data, length);
+    } else {
+        if (!data || length == 0)
+            return -1;
+        result = hid_send_feature_report(handle->real, data, length);
+    }
+    if (result >= 0 && data && length > 0) {
+        if (const auto tap = currentTap())
+            tap->featureReport(handle->record, data, length);
+    }
+    return result;
 }
 
 void close(HidHandle *handle)
@@ -250,6 +304,18 @@ QString error(HidHandle *handle)
     if (handle->virt)
         return handle->virt->lastError();
     return fromWide(hid_error(handle->real));
+}
+
+void setReportTap(std::shared_ptr<HidReportTap> tap)
+{
+    TapState &t = tapState();
+    std::shared_ptr<HidReportTap> old;
+    QMutexLocker lock(&t.mutex);
+    old = std::move(t.tap);
+    t.tap = std::move(tap);
+    t.active.store(bool(t.tap), std::memory_order_relaxed);
+    // `old` dies after the lock is released, or later with a read still using it.
+    lock.unlock();
 }
 
 } // namespace HidLayer

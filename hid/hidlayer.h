@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 
 struct HidDeviceRecord
 {
@@ -30,6 +31,21 @@ struct HidDeviceRecord
 };
 
 class HidHandle; // opaque; owned by the layer until HidLayer::close()
+
+// Sees every input report the layer reads and every feature report it sends,
+// on any handle of either backend, for captures of a session. Called in the
+// thread that makes the read or the send, so it must be thread-safe and quick:
+// the read loop waits for it.
+class HidReportTap
+{
+public:
+    virtual ~HidReportTap() = default;
+    virtual void inputReport(const HidDeviceRecord &device, const unsigned char *data,
+                             size_t length) = 0;
+    // data[0] is the report number, as in sendFeatureReport.
+    virtual void featureReport(const HidDeviceRecord &device, const unsigned char *data,
+                               size_t length) = 0;
+};
 
 namespace HidLayer {
 
@@ -57,6 +73,10 @@ void close(HidHandle *handle);
 
 // The last error of the handle, or of the layer when handle is null.
 QString error(HidHandle *handle);
+
+// Installs the tap (null removes it). A tap that is being replaced may still
+// see the call in progress; it is released when that call has returned.
+void setReportTap(std::shared_ptr<HidReportTap> tap);
 
 } // namespace HidLayer
 

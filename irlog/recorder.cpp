@@ -1,6 +1,9 @@
 #include "recorder.h"
 
+#include "capturetap.h"
+#include "capturewriter.h"
 #include "hiddevice.h"
+#include "hidlayer.h"
 #include "hidrawprobe.h"
 #include "modelset.h"
 #include "mydmm.h"
@@ -40,8 +43,36 @@ Recorder::~Recorder()
     if (m_tester)
         m_tester->stop();
     m_dmm->close();
+    (void)stopCapture();
     if (m_cable)
         VirtualHidBus::instance().detach(m_cable->path());
+}
+
+bool Recorder::startCapture(const QString &path)
+{
+    if (m_options.capture.isEmpty())
+        return true;
+    m_capture = std::make_shared<CaptureWriter>();
+    if (!m_capture->open(m_options.capture)) {
+        say(m_capture->errorString());
+        m_capture.reset();
+        return false;
+    }
+    HidLayer::setReportTap(std::make_shared<CaptureTap>(m_capture, path.toUtf8()));
+    return true;
+}
+
+bool Recorder::stopCapture()
+{
+    if (!m_capture)
+        return true;
+    // The link is closed: no read is left to reach the tap.
+    HidLayer::setReportTap(nullptr);
+    const bool ok = m_capture->close();
+    if (!ok)
+        say(m_capture->errorString());
+    m_capture.reset();
+    return ok;
 }
 
 QString Recorder::choosePath()
@@ -83,8 +114,12 @@ bool Recorder::start()
         if (path.isEmpty())
             return false;
     }
+    // The capture is ready before the first report can be read.
+    if (!startCapture(path))
+        return false;
     if (!m_dmm->open(path)) {
         say(QStringLiteral("cannot open the cable %1").arg(path));
+        (void)stopCapture();
         return false;
     }
     m_clock.start();
@@ -139,6 +174,8 @@ void Recorder::finish(int status)
     if (m_demoTimer)
         m_demoTimer->stop();
     m_dmm->close();
+    if (!stopCapture())
+        status = 1;
     if (!m_writer->close()) {
         say(m_writer->errorString());
         status = 1;

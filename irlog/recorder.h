@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CaptureWriter;
 class DMMData;
 class ModelSet;
 class MyDMM;
@@ -21,8 +22,10 @@ class VirtualTester;
 // `irlog record` for the meter: opens a cable (or the virtual tester on a
 // virtual cable) through the same link the window uses, writes every live
 // and stored reading as it is decoded, and ends after a count, a duration,
-// a termination signal, a lost cable or a failed write. Everything runs on
-// the main thread; the link's reader thread only hands reports over.
+// a termination signal, a lost cable or a failed write. With a capture file,
+// the HID layer's report tap also writes every input report of the cable to
+// it. Everything runs on the main thread; the link's reader thread only hands
+// reports over (and feeds the capture).
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,7 @@ public:
         double duration = 0;      // seconds; 0 = no limit
         int demoIntervalMs = 100; // virtual tester's step
         int demoStoredAfter = 10; // live steps before the memory dump
+        QString capture;          // pcap file of every input report; empty: none
     };
 
     Recorder(const Options &options, ReadingWriter *writer, QObject *parent = nullptr);
@@ -60,7 +64,11 @@ private:
     void demoStep();
     QString choosePath();
 
+    [[nodiscard]] bool startCapture(const QString &path);
+    [[nodiscard]] bool stopCapture();
+
     Options m_options;
+    std::shared_ptr<CaptureWriter> m_capture;
     ReadingWriter *m_writer;
     std::function<void(const Reading &)> m_tap;
     QString m_serial;

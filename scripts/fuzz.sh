@@ -18,6 +18,7 @@ fuzz_options|tests/ui/fuzz/corpus|65536|scripts/lsan.supp
 fuzz_consolereports|tests/irconsole/fuzz/corpus_reports|4096|tests/irconsole/lsan_qpa.supp
 fuzz_textfile|tests/irconsole/fuzz/corpus/textfile|16384|scripts/lsan.supp
 fuzz_xmlpacket|tests/irconsole/fuzz/corpus/xmlpacket|16384|scripts/lsan.supp
+fuzz_capture|tests/capture/fuzz/corpus|16384|scripts/lsan.supp
 "
 
 cmake -S "$SRC" -B "$BUILD" \

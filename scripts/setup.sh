@@ -9,7 +9,7 @@ PACKAGES=(
   qttranslations5-l10n
   libqcustomplot-dev
   libhidapi-dev
-  libmosquitto-dev mosquitto
+  libmosquitto-dev mosquitto libpcap-dev tshark
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev clang-format
   xvfb xauth x11-utils imagemagick poppler-utils libxml2-utils
@@ -35,5 +35,7 @@ fi
 
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# tshark asks whether non-root users may capture; answer for it (no setuid helper).
+echo 'wireshark-common wireshark-common/install-setuid boolean false' | $SUDO debconf-set-selections
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -23,5 +23,6 @@ int usageError(const QString &message);
 
 int runList(QCoreApplication &, QCommandLineParser &parser, const QStringList &args);
 int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
+int runReplay(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
 
 #endif // COMMANDS_H

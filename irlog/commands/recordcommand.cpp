@@ -33,7 +33,12 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         QStringLiteral("demo-interval"),
         QStringLiteral("Milliseconds between two readings of the virtual tester (default 100)."),
         QStringLiteral("MS"), QStringLiteral("100"));
-    parser.addOptions({demo, tester, device, count, duration, format, output, interval});
+    const QCommandLineOption capture(
+        QStringLiteral("capture"),
+        QStringLiteral("Also write every input report of the cable to FILE, a USB capture (pcap) "
+                       "that Wireshark opens and 'irlog replay' decodes."),
+        QStringLiteral("FILE"));
+    parser.addOptions({demo, tester, device, count, duration, format, output, interval, capture});
     RecordPublishing publishing;
     publishing.addOptions(parser);
     parser.process(args);
@@ -43,6 +48,9 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
     Recorder::Options options;
     options.demo = parser.isSet(demo);
     options.device = parser.value(device);
+    options.capture = parser.value(capture);
+    if (parser.isSet(capture) && options.capture.isEmpty())
+        return usageError(QStringLiteral("--capture needs a file name"));
     if (parser.value(tester) == QLatin1String("console"))
         return usageError(QStringLiteral("--tester console is not supported yet"));
     if (parser.value(tester) != QLatin1String("meter"))

@@ -311,6 +311,18 @@ Do you want to open this file?</source>
         <translation>连接一台虚拟测试仪并在启动时打开。</translation>
     </message>
     <message>
+        <source>Play a USB capture of a tester session into the window.</source>
+        <translation>在窗口中回放测试仪会话的 USB 抓包文件。</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>%1: the capture holds no readings of this tester.</source>
+        <translation>%1:该抓包文件不含本测试仪的读数。</translation>
+    </message>
+    <message>
         <source>DAR:</source>
         <translation>吸收比:</translation>
     </message>

@@ -1,10 +1,12 @@
 #include "appstartup.h"
 #include "demomode.h"
 #include "irmeterlogging.h"
+#include "replaymode.h"
 #include "templatewindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTextStream>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -38,6 +40,13 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("TemplateWindow",
                                     "Attach a virtual tester and open it at start."));
     parser.addOption(demo);
+    // --replay FILE: a USB capture of a session played into the window.
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QCoreApplication::translate("TemplateWindow",
+                                    "Play a USB capture of a tester session into the window."),
+        QCoreApplication::translate("TemplateWindow", "FILE"));
+    parser.addOption(replay);
     parser.process(app);
 
     // Declared last so that it goes first, before the translators and the
@@ -45,6 +54,15 @@ int main(int argc, char *argv[])
     TemplateWindow window(nullptr, Qt::WindowFlags());
     window.show();
 
+    if (parser.isSet(replay)) {
+        auto *player = new ReplayMode(&window);
+        QString error;
+        if (!player->load(parser.value(replay), &error)) {
+            QTextStream(stderr) << "irmeter: " << error << '\n';
+            return 1;
+        }
+        player->start();
+    }
     if (parser.isSet(demo))
         (new DemoMode(&window))->start();
     return app.exec();

@@ -140,6 +140,10 @@ private slots:
     void helpVersionAndList();
     void quotingSurvivesAnIndependentReader_data();
     void quotingSurvivesAnIndependentReader();
+    void captureThenReplayGivesTheSameReadings_data();
+    void captureThenReplayGivesTheSameReadings();
+    void replayOfADamagedCaptureKeepsWhatCameBefore();
+    void replayEndsCleanlyOnTermination();
 
 private:
     QTemporaryDir m_dir;
@@ -328,6 +332,19 @@ void TestIrlog::badCommandLines_data()
     QTest::newRow("no command") << QStringList{} << 2 << "a command is needed";
     QTest::newRow("no cable") << QStringList{record, "--device", "/nonexistent/hidraw9"} << 1
                               << "cannot open the cable /nonexistent/hidraw9";
+    QTest::newRow("capture into a missing folder")
+        << QStringList{record, demo, "--count", "3", "--capture", "/nonexistent-irlog/c.pcap"} << 1
+        << "/nonexistent-irlog/c.pcap";
+    const QString replay = QStringLiteral("replay");
+    QTest::newRow("replay without a file") << QStringList{replay} << 2 << "one capture file";
+    QTest::newRow("replay of two files")
+        << QStringList{replay, "a", "b"} << 2 << "one capture file";
+    QTest::newRow("replay speed zero")
+        << QStringList{replay, "x.pcap", "--speed", "0"} << 2 << "--speed";
+    QTest::newRow("replay of a missing file") << QStringList{replay, "/nonexistent-irlog/c.pcap"}
+                                              << 1 << "/nonexistent-irlog/c.pcap: No such file";
+    QTest::newRow("replay of a file that is no capture")
+        << QStringList{replay, QStringLiteral(IRLOG_BIN)} << 1 << "not a pcap or pcapng capture";
 }
 
 void TestIrlog::badCommandLines()
@@ -413,6 +430,182 @@ void TestIrlog::quotingSurvivesAnIndependentReader()
         QCOMPARE(got.value(QStringLiteral("table:VOLT")), text);
         QCOMPARE(got.value(QStringLiteral("mode")), QStringLiteral("VOLT"));
     }
+}
+
+// Rows of a CSV or JSON Lines file as maps of column to text.
+QList<QMap<QString, QString>> readRows(const QString &file, bool jsonl)
+{
+    QList<QMap<QString, QString>> rows;
+    if (jsonl) {
+        const QJsonArray objects = readWithPython(JsonlReader, file).array();
+        for (const QJsonValue &value : objects) {
+            QMap<QString, QString> row;
+            const QJsonObject object = value.toObject();
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                if (it.key() == QLatin1String("table")) {
+                    // The table's cells, keyed as the CSV columns are.
+                    const QJsonObject cells = it.value().toObject();
+                    for (auto c = cells.begin(); c != cells.end(); ++c)
+                        row.insert(QStringLiteral("table:") + c.key(), c.value().toString());
+                    continue;
+                }
+                row.insert(
+                    it.key(),
+                    QString::fromUtf8(
+                        QJsonDocument(QJsonArray{it.value()}).toJson(QJsonDocument::Compact)));
+            }
+            rows << row;
+        }
+        return rows;
+    }
+    const QJsonArray lines = readWithPython(CsvReader, file).array();
+    const QJsonArray header = lines.at(0).toArray();
+    for (int i = 1; i < lines.size(); ++i) {
+        QMap<QString, QString> row;
+        for (int c = 0; c < header.size(); ++c)
+            row.insert(header.at(c).toString(), lines.at(i).toArray().at(c).toString());
+        rows << row;
+    }
+    return rows;
+}
+
+void TestIrlog::captureThenReplayGivesTheSameReadings_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("pace");
+    QTest::newRow("csv, as fast as possible") << "csv" << QStringList();
+    QTest::newRow("jsonl, as fast as possible") << "jsonl" << QStringList();
+    QTest::newRow("csv, recorded speed") << "csv" << QStringList{"--realtime"};
+    QTest::newRow("jsonl, twice the speed") << "jsonl" << QStringList{"--speed", "2"};
+}
+
+void TestIrlog::captureThenReplayGivesTheSameReadings()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, pace);
+    const bool jsonl = format == QLatin1String("jsonl");
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString capture = m_dir.filePath(tag + QStringLiteral(".pcap"));
+    const QString recorded = m_dir.filePath(tag + QStringLiteral("-record.") + format);
+    const QString replayed = m_dir.filePath(tag + QStringLiteral("-replay.") + format);
+    // Live readings, the memory dump and live ones again.
+    Run run =
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                  QStringLiteral("--demo-interval"), QStringLiteral("5"), QStringLiteral("--count"),
+                  QStringLiteral("24"), QStringLiteral("--format"), format,
+                  QStringLiteral("--capture"), capture, QStringLiteral("-o"), recorded});
+    QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.err.constData());
+    run = runIrlog(QStringList{QStringLiteral("replay"), capture, QStringLiteral("--format"),
+                               format, QStringLiteral("-o"), replayed} +
+                   pace);
+    QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.err.constData());
+    // Standard error is no terminal here: no progress line.
+    QVERIFY2(!run.err.contains('\r'), run.err.constData());
+
+    const QList<QMap<QString, QString>> expected = readRows(recorded, jsonl);
+    QList<QMap<QString, QString>> got = readRows(replayed, jsonl);
+    QCOMPARE(expected.size(), 24);
+    // The recorder stops at its count while the cable may have delivered
+    // more: the replay has every recorded reading first, perhaps more after.
+    QVERIFY2(got.size() >= expected.size(), qPrintable(QString::number(got.size())));
+    got = got.mid(0, expected.size());
+    const QString time = QStringLiteral("time");
+    for (int i = 0; i < expected.size(); ++i) {
+        // The replay stamps a reading with the capture time of its last
+        // report, which the recorder's decoding follows closely.
+        auto parse = [jsonl](const QString &text) {
+            QString t = text;
+            if (jsonl)
+                t = t.mid(2, t.size() - 4); // ["..."]
+            return QDateTime::fromString(t, Qt::ISODateWithMs);
+        };
+        const QDateTime recordedAt = parse(expected[i].value(time));
+        const QDateTime replayedAt = parse(got[i].value(time));
+        QVERIFY2(recordedAt.isValid() && replayedAt.isValid(), qPrintable(got[i].value(time)));
+        const qint64 lag = replayedAt.msecsTo(recordedAt);
+        QVERIFY2(lag >= 0 && lag < 60000, qPrintable(QString::number(lag)));
+        // The table's date cell shows that time too, to the second.
+        const QString dateCell = QStringLiteral("table:Date/Time");
+        QVERIFY2(!got[i].value(dateCell).isEmpty(),
+                 qPrintable(got[i].keys().join(QLatin1Char(' '))));
+        QMap<QString, QString> a = expected[i];
+        QMap<QString, QString> b = got[i];
+        for (const QString &key : {time, dateCell}) {
+            a.remove(key);
+            b.remove(key);
+        }
+        for (auto it = a.cbegin(); it != a.cend(); ++it)
+            QCOMPARE(b.value(it.key()), it.value());
+        QCOMPARE(b.keys(), a.keys());
+    }
+}
+
+void TestIrlog::replayOfADamagedCaptureKeepsWhatCameBefore()
+{
+    const QString capture = m_dir.filePath(QStringLiteral("damaged.pcap"));
+    const QString whole = m_dir.filePath(QStringLiteral("whole.csv"));
+    const QString part = m_dir.filePath(QStringLiteral("part.csv"));
+    Run run =
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                  QStringLiteral("--demo-interval"), QStringLiteral("2"), QStringLiteral("--count"),
+                  QStringLiteral("12"), QStringLiteral("--capture"), capture});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    run = runIrlog({QStringLiteral("replay"), capture, QStringLiteral("-o"), whole});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    // A recording killed while writing: the last packet is cut short.
+    QFile file(capture);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() - 20));
+    file.close();
+    run = runIrlog({QStringLiteral("replay"), capture, QStringLiteral("-o"), part});
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(capture.toUtf8() + ": damaged after packet"), run.err.constData());
+    const QList<QMap<QString, QString>> all = readRows(whole, false);
+    const QList<QMap<QString, QString>> before = readRows(part, false);
+    // The readings completed before the cut are there, in order.
+    QVERIFY2(!before.isEmpty() && before.size() <= all.size(),
+             qPrintable(QStringLiteral("%1 of %2").arg(before.size()).arg(all.size())));
+    QCOMPARE(before, all.mid(0, before.size()));
+}
+
+void TestIrlog::replayEndsCleanlyOnTermination()
+{
+    // A session of several seconds, replayed at its recorded pace and
+    // stopped in the middle.
+    const QString capture = m_dir.filePath(QStringLiteral("long.pcap"));
+    const QString file = m_dir.filePath(QStringLiteral("stopped.csv"));
+    Run run =
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                  QStringLiteral("--demo-interval"), QStringLiteral("100"),
+                  QStringLiteral("--count"), QStringLiteral("40"), QStringLiteral("--capture"),
+                  capture, QStringLiteral("-o"), m_dir.filePath(QStringLiteral("long.csv"))});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QProcess process;
+    process.start(QStringLiteral(IRLOG_BIN),
+                  {QStringLiteral("replay"), capture, QStringLiteral("--realtime"),
+                   QStringLiteral("-o"), file});
+    QVERIFY(process.waitForStarted(ProcessTimeoutMs));
+    auto lines = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lines() >= 4, ProcessTimeoutMs);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+    if (!process.waitForFinished(ProcessTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL("irlog replay did not end on the signal");
+    }
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, err.constData());
+    QVERIFY2(err.contains(" readings ("), err.constData());
+    // Every line written is whole and the header is there.
+    const QJsonArray rows = readWithPython(CsvReader, file).array();
+    QVERIFY(rows.size() >= 4);
+    for (const QJsonValue &row : rows)
+        QCOMPARE(row.toArray().size(), rows.at(0).toArray().size());
 }
 
 QTEST_GUILESS_MAIN(TestIrlog)
