@@ -17,6 +17,7 @@ const char *const Summary =
     "Commands:\n"
     "  list      list the tester cables plugged in\n"
     "  record    write each reading as it is decoded, as CSV or JSON Lines\n"
+    "  doctor    check each tester cable, read it a few seconds and say what is wrong\n"
     "\n"
     "'irlog <command> --help' describes a command.";
 
@@ -28,6 +29,7 @@ const QList<QPair<QString, Command>> &commandTable()
     static const QList<QPair<QString, Command>> table = {
         {QStringLiteral("list"), runList},
         {QStringLiteral("record"), runRecord},
+        {QStringLiteral("doctor"), runDoctor},
     };
     return table;
 }
@@ -45,7 +47,8 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(Summary));
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list or record"),
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("list, record or doctor"),
                                  QStringLiteral("<command> [options]"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -60,7 +63,7 @@ int main(int argc, char *argv[])
             parser.showVersion();
         if (parser.isSet(help))
             parser.showHelp(0);
-        return usageError(QStringLiteral("a command is needed: list or record"));
+        return usageError(QStringLiteral("a command is needed: list, record or doctor"));
     }
 
     parser.clearPositionalArguments();

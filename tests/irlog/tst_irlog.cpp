@@ -321,8 +321,8 @@ void TestIrlog::badCommandLines_data()
         << QStringList{record, demo, "--duration", "-1"} << 2 << "--duration";
     QTest::newRow("demo and device")
         << QStringList{record, demo, "--device", "/dev/hidraw0"} << 2 << "exclude";
-    QTest::newRow("console tester")
-        << QStringList{record, demo, "--tester", "console"} << 2 << "console";
+    QTest::newRow("unknown tester")
+        << QStringList{record, demo, "--tester", "clamp"} << 2 << "unknown tester 'clamp'";
     QTest::newRow("stray argument") << QStringList{record, demo, "extra"} << 2 << "no arguments";
     QTest::newRow("unknown command") << QStringList{"play"} << 2 << "unknown command 'play'";
     QTest::newRow("no command") << QStringList{} << 2 << "a command is needed";
