@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -72,7 +70,7 @@ QString HidrawProbe::ueventValue(const QByteArray &uevent, const QByteArray &key
     return QString();
 }
 
-QList<HidrawProbe::Node> HidrawProbe::findAll() const
+QList<HidrawProbe::Node> HidrawProbe::scan(const std::function<bool(const Node &)> &wanted) const
 {
     QList<Node> nodes;
     const QDir sysfs(m_sysfsRoot);
@@ -89,6 +87,9 @@ QList<HidrawProbe::Node> HidrawProbe::findAll() const
         node.name = name;
         node.hidName = ueventValue(text, "HID_NAME");
         node.serial = ueventValue(text, "HID_UNIQ");
+        if (wanted && !wanted(node))
+            continue;
+        // Only the wanted nodes are checked: the check may be slow or logged.
         node.devicePath = QDir(m_devRoot).filePath(name);
         node.present = QFileInfo::exists(node.devicePath);
         node.accessible = node.present && m_accessCheck && m_accessCheck(node.devicePath);
@@ -97,15 +98,16 @@ QList<HidrawProbe::Node> HidrawProbe::findAll() const
     return nodes;
 }
 
+QList<HidrawProbe::Node> HidrawProbe::findAll() const
+{
+    return scan(nullptr);
+}
+
 QList<HidrawProbe::Node> HidrawProbe::find(ushort vendorId, ushort productId) const
 {
-    QList<Node> nodes = findAll();
-    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                               [vendorId, productId](const Node &node) {
-                                   return node.vendorId != vendorId || node.productId != productId;
-                               }),
-                nodes.end());
-    return nodes;
+    return scan([vendorId, productId](const Node &node) {
+        return node.vendorId == vendorId && node.productId == productId;
+    });
 }
 
 QStringList HidrawProbe::explainMissing(ushort vendorId, ushort productId) const

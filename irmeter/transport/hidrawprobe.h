@@ -55,6 +55,8 @@ public:
     static QString ueventValue(const QByteArray &uevent, const QByteArray &key);
 
 private:
+    QList<Node> scan(const std::function<bool(const Node &)> &wanted) const;
+
     QString m_sysfsRoot;
     QString m_devRoot;
     std::function<bool(const QString &path)> m_accessCheck;
