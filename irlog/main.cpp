@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
 
     // First pass: only the command; each command then adds its own options.
     const QStringList args = QCoreApplication::arguments();
-    (void)parser.parse(args);
+    const bool parsed = parser.parse(args);
     const QStringList positional = parser.positionalArguments();
     const QString command = positional.value(0);
     if (command.isEmpty()) {
@@ -63,6 +63,8 @@ int main(int argc, char *argv[])
             parser.showVersion();
         if (parser.isSet(help))
             parser.showHelp(0);
+        if (!parsed)
+            return usageError(parser.errorText());
         return usageError(QStringLiteral("a command is needed: list, record or doctor"));
     }
 
