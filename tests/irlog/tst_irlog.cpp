@@ -391,7 +391,7 @@ void TestIrlog::pulledCableEndsWithFailure()
     const Run run = runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
                               QStringLiteral("--tester"), tester, QStringLiteral("--demo-interval"),
                               QStringLiteral("5"), QStringLiteral("--demo-unplug-after"),
-                              QStringLiteral("12"), QStringLiteral("-o"), file});
+                              QStringLiteral("30"), QStringLiteral("-o"), file});
     QCOMPARE(run.status, QProcess::NormalExit);
     QVERIFY2(run.exitCode == 1, run.err.constData());
     QVERIFY2(run.err.contains("irlog: the connection to the tester was lost"), run.err.constData());
