@@ -361,7 +361,11 @@ void TestIrlog::consoleRecordMatchesTheDecoder()
     QCOMPARE(expected.size(), count);
     QSet<QString> functions;
     for (int i = 0; i < count; ++i) {
-        QCOMPARE(got.at(i), expected.at(i));
+        QVERIFY2(got.at(i) == expected.at(i),
+                 qPrintable(QStringLiteral("reading %1: %2, expected %3; %4")
+                                .arg(i)
+                                .arg(got.at(i).join('|'), expected.at(i).join('|'),
+                                     QString::fromUtf8(run.err))));
         QVERIFY2(TimeWithOffset.match(times.at(i)).hasMatch(), qPrintable(times.at(i)));
         // The number is the shown text read as a number; a text that is none gives none.
         bool ok = false;
@@ -532,13 +536,19 @@ void TestIrlog::helpVersionAndList()
     QCOMPARE(run.exitCode, 0);
     const QList<QByteArray> lines = run.out.split('\n');
     bool found = false;
+    bool foundConsole = false;
     for (const QByteArray &line : lines) {
         const QList<QByteArray> columns = line.split('\t');
         if (columns.size() >= 3 && columns.at(0).startsWith("virtual-hid:") &&
             columns.at(2) == "DEMO")
             found = line.contains("readable: yes");
+        // The console cable, found by its product string as irconsole finds it.
+        if (columns.size() == 5 && columns.at(0).startsWith("virtual-hid:") &&
+            columns.at(1) == "USB to Serial")
+            foundConsole = columns.at(3) == "console" && columns.at(4) == "readable: yes";
     }
     QVERIFY2(found, run.out.constData());
+    QVERIFY2(foundConsole, run.out.constData());
 }
 
 void TestIrlog::quotingSurvivesAnIndependentReader_data()
