@@ -1,6 +1,7 @@
 #include "recorder.h"
 
 #include "hiddevice.h"
+#include "hidlayer.h"
 #include "hidrawprobe.h"
 #include "modelset.h"
 #include "mydmm.h"
@@ -69,7 +70,9 @@ bool Recorder::start()
             return false;
     }
     if (!m_dmm->open(path)) {
-        say(QStringLiteral("cannot open the cable %1").arg(path));
+        const QString why = HidLayer::error(nullptr);
+        say(QStringLiteral("cannot open the cable %1").arg(path) +
+            (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return false;
     }
     begin();

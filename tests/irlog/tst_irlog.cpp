@@ -501,6 +501,13 @@ void TestIrlog::badCommandLines_data()
     QTest::newRow("doctor, stray argument")
         << QStringList{"doctor", "now"} << 2 << "doctor takes no arguments";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "frobnicate";
+    // A file that is no device node (here the program itself) is refused, not opened.
+    QTest::newRow("meter device that is a file")
+        << QStringList{record, "--device", IRLOG_BIN} << 1
+        << QStringLiteral("cannot open the cable %1: %1 is not a device node").arg(IRLOG_BIN);
+    QTest::newRow("console device that is a file")
+        << QStringList{record, "--tester", "console", "--device", IRLOG_BIN} << 1
+        << QStringLiteral("cannot open the cable %1: %1 is not a device node").arg(IRLOG_BIN);
     QTest::newRow("no cable") << QStringList{record, "--device", "/nonexistent/hidraw9"} << 1
                               << "cannot open the cable /nonexistent/hidraw9";
 }
