@@ -134,16 +134,16 @@ void TestIrlogDoctor::fakeTrees()
     QFETCH(QStringList, verdicts);
     FakeTree t;
     QVERIFY(t.dir.isValid());
-    for (const QString &spec : nodes) {
-        const QStringList part = spec.split(':');
+    for (const QString &entry : nodes) {
+        const QStringList part = entry.split(':');
         const QByteArray uevent = part.at(1) == "meter"     ? MeterUevent
                                   : part.at(1) == "console" ? ConsoleUevent
                                                             : MouseUevent;
         QVERIFY(t.node(part.at(0), uevent, part.value(2) != "nodev", true));
     }
-    for (const QString &spec : rules)
-        QVERIFY(t.rule(spec.section(':', 0, 0),
-                       spec.section(':', 1) == "meter" ? MeterRule : ConsoleRule));
+    for (const QString &entry : rules)
+        QVERIFY(t.rule(entry.section(':', 0, 0),
+                       entry.section(QLatin1Char(':'), 1) == "meter" ? MeterRule : ConsoleRule));
 
     QStringList args{QStringLiteral("doctor"), QStringLiteral("--seconds"), QStringLiteral("0")};
     QStringList environment;
