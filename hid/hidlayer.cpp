@@ -11,6 +11,10 @@
 #include <atomic>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 // One open device of either backend.
 class HidHandle
 {
@@ -200,6 +204,16 @@ HidHandle *openPath(const QByteArray &path)
         return handle;
     }
 
+#ifdef Q_OS_UNIX
+    // hidapi's hidraw backend takes any path and fails badly on a file that
+    // is no device (a mistyped --device, a fake tree): only character devices
+    // are handed to it.
+    struct stat info = {};
+    if (!path.isEmpty() && ::stat(path.constData(), &info) == 0 && !S_ISCHR(info.st_mode)) {
+        setLayerError(QStringLiteral("%1 is not a device node").arg(QString::fromLocal8Bit(path)));
+        return nullptr;
+    }
+#endif
     LayerState &s = state();
     QMutexLocker lock(&s.mutex);
     hid_device *dev = path.isEmpty() ? nullptr : hid_open_path(path.constData());

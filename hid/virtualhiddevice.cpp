@@ -52,6 +52,18 @@ void VirtualHidDevice::pushInputReport(const QByteArray &report)
     pushInputReportAt(report, Clock::now());
 }
 
+void VirtualHidDevice::pushInputReports(const QList<QByteArray> &reports)
+{
+    const Clock::time_point now = Clock::now();
+    QMutexLocker lock(&m_mutex);
+    for (const QByteArray &report : reports) {
+        const Clock::time_point arrival =
+            m_scheduled.empty() ? now : std::max(now, m_scheduled.back().arrival);
+        m_scheduled.push_back({report, arrival});
+    }
+    m_cond.wakeAll();
+}
+
 void VirtualHidDevice::pushInputReportAt(const QByteArray &report, Clock::time_point arrival)
 {
     QMutexLocker lock(&m_mutex);

@@ -44,6 +44,8 @@ public:
 
     // Input side: queue a report for the next read (thread-safe, wakes a waiting read).
     void pushInputReport(const QByteArray &report);
+    // Queue several reports at once: a reader never sees the queue between them.
+    void pushInputReports(const QList<QByteArray> &reports);
     // Queue a report that becomes readable at the given time.
     void pushInputReportAt(const QByteArray &report, Clock::time_point arrival);
     // Make the next read return -1 (once), as a transfer error would.

@@ -18,6 +18,7 @@ const char *const Summary =
     "  list      list the tester cables plugged in\n"
     "  record    write each reading as it is decoded, as CSV or JSON Lines\n"
     "  replay    decode a USB capture as if the cable were attached\n"
+    "  doctor    check each tester cable, read it a few seconds and say what is wrong\n"
     "\n"
     "'irlog <command> --help' describes a command.";
 
@@ -30,6 +31,7 @@ const QList<QPair<QString, Command>> &commandTable()
         {QStringLiteral("list"), runList},
         {QStringLiteral("record"), runRecord},
         {QStringLiteral("replay"), runReplay},
+        {QStringLiteral("doctor"), runDoctor},
     };
     return table;
 }
@@ -48,14 +50,14 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(Summary));
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, record or replay"),
+                                 QStringLiteral("list, record, replay or doctor"),
                                  QStringLiteral("<command> [options]"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
     // First pass: only the command; each command then adds its own options.
     const QStringList args = QCoreApplication::arguments();
-    (void)parser.parse(args);
+    const bool parsed = parser.parse(args);
     const QStringList positional = parser.positionalArguments();
     const QString command = positional.value(0);
     if (command.isEmpty()) {
@@ -63,7 +65,9 @@ int main(int argc, char *argv[])
             parser.showVersion();
         if (parser.isSet(help))
             parser.showHelp(0);
-        return usageError(QStringLiteral("a command is needed: list, record or replay"));
+        if (!parsed)
+            return usageError(parser.errorText());
+        return usageError(QStringLiteral("a command is needed: list, record, replay or doctor"));
     }
 
     parser.clearPositionalArguments();

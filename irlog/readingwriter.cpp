@@ -14,6 +14,11 @@ ReadingWriter::ReadingWriter(Format format)
       m_cellKeys(ReadingFields::allCellKeys())
 {}
 
+ReadingWriter::ReadingWriter(Format format, const QList<ReadingField> &columns,
+                             const QStringList &cellKeys)
+    : m_format(format), m_columns(columns), m_cellKeys(cellKeys)
+{}
+
 bool ReadingWriter::open(const QString &path)
 {
     bool ok;

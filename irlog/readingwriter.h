@@ -20,7 +20,10 @@ class ReadingWriter
 public:
     enum class Format { Csv, Jsonl };
 
+    // Columns of the meter: every field and table column of its modes.
     explicit ReadingWriter(Format format);
+    // Columns given by the tester: its typed fields and its table's columns.
+    ReadingWriter(Format format, const QList<ReadingField> &columns, const QStringList &cellKeys);
 
     // Opens `path` for writing ("" or "-": standard output); false with
     // errorString() when it cannot be created.

@@ -1,7 +1,7 @@
 #include "recordpublishing.h"
 
 #include "readingwriter.h"
-#include "recorder.h"
+#include "recording.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -89,7 +89,7 @@ bool RecordPublishing::configure(const QCommandLineParser &parser, QString *erro
     return true;
 }
 
-bool RecordPublishing::start(Recorder *recorder)
+bool RecordPublishing::start(Recording *recorder)
 {
     if (!m_enabled)
         return true;

@@ -9,7 +9,7 @@
 #include <memory>
 
 class QCommandLineParser;
-class Recorder;
+class Recording;
 
 // The --mqtt options of `irlog record`: each reading the recorder writes is
 // also published to a broker, and the end of a recording waits (briefly) for
@@ -30,7 +30,7 @@ public:
     [[nodiscard]] bool configure(const QCommandLineParser &parser, QString *error);
     // Publishes the readings of a started `recorder`; false with a message
     // on standard error.
-    [[nodiscard]] bool start(Recorder *recorder);
+    [[nodiscard]] bool start(Recording *recorder);
     // The recording ended with `status`: sends what is queued, then ended().
     void end(int status);
 

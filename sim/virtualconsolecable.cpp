@@ -29,11 +29,15 @@ QByteArray VirtualConsoleCable::makeReport(const QByteArray &serialBytes)
 
 void VirtualConsoleCable::sendSerial(const QByteArray &bytes, int maxPerReport, bool endWithEmpty)
 {
+    // The whole burst at once: an idle report made while the reader waits
+    // between two of its reports would close the burst half-way.
     const int chunk = std::clamp(maxPerReport, 1, int(MaxSerialBytes));
+    QList<QByteArray> reports;
     for (int i = 0; i < bytes.size(); i += chunk)
-        pushInputReport(makeReport(bytes.mid(i, chunk)));
+        reports << makeReport(bytes.mid(i, chunk));
     if (endWithEmpty)
-        pushInputReport(emptyReport());
+        reports << emptyReport();
+    pushInputReports(reports);
 }
 
 void VirtualConsoleCable::sendEmptyReports(int count)

@@ -39,7 +39,7 @@ public:
     static QByteArray makeReport(const QByteArray &serialBytes);
     static QByteArray emptyReport() { return makeReport(QByteArray()); }
 
-    // Queues the bytes in reports of at most maxPerReport (1..7) bytes each,
+    // Queues the bytes, all at once, in reports of at most maxPerReport (1..7) bytes each,
     // followed by one empty report when endWithEmpty is set.
     void sendSerial(const QByteArray &bytes, int maxPerReport = MaxSerialBytes,
                     bool endWithEmpty = true);

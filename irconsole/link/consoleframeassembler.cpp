@@ -16,16 +16,20 @@ QString hex2(unsigned value)
 std::optional<QString> ConsoleFrameAssembler::addReport(const QByteArray &data)
 {
     ++m_silentReports;
+    ++m_reports;
     const int count = data.isEmpty() ? 0 : (static_cast<unsigned char>(data.at(0)) & 0x0F);
     if (count >= 1 && count <= 9) {
         m_silentReports = 0;
         m_frameOpen = true;
         // A short report carries no more bytes than it holds.
         const int available = qMin(count, data.size() - 1);
+        m_serialBytes += available;
         if (m_frameHex.size() + 2 * available > kMaxFrameHexChars) {
-            if (!m_overflowLogged)
+            if (!m_overflowLogged) {
+                ++m_cutBursts;
                 qCWarning(irmConsole) << "ReadPell: burst longer than" << kMaxFrameHexChars / 2
                                       << "bytes, the rest is dropped";
+            }
             m_overflowLogged = true;
             return std::nullopt;
         }
@@ -37,8 +41,11 @@ std::optional<QString> ConsoleFrameAssembler::addReport(const QByteArray &data)
         m_frameHex.clear();
         m_frameOpen = false;
         m_overflowLogged = false;
-        if (frame.mid(40, 4) == QLatin1String("0D0A"))
+        if (frame.mid(40, 4) == QLatin1String("0D0A")) {
+            ++m_frames;
             return frame;
+        }
+        ++m_badFrames;
         return std::nullopt;
     }
     m_frameOpen = false;

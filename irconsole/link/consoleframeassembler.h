@@ -39,8 +39,18 @@ public:
     bool isSilenceTooLong() const { return m_silentReports > kSilentReportLimit; }
     void resetSilentReports() { m_silentReports = 0; }
 
-    // Forgets the open burst and the silent count.
+    // Forgets the open burst and the silent count (not the counters below).
     void reset();
+
+    // Counted since the assembler was made: input reports and the serial
+    // bytes they carried, bursts that closed as a frame, bursts that closed
+    // without CR LF in its place (the frame's only check: the console's
+    // frames carry no checksum) and bursts cut because they grew too long.
+    qint64 reportCount() const { return m_reports; }
+    qint64 serialByteCount() const { return m_serialBytes; }
+    qint64 frameCount() const { return m_frames; }
+    qint64 badFrameCount() const { return m_badFrames; }
+    qint64 cutBurstCount() const { return m_cutBursts; }
 
     // "R 00  F0 00 ... ": a report as the link's diagnosis shows it.
     static QString reportText(quint8 reportId, const QByteArray &data);
@@ -50,6 +60,11 @@ private:
     bool m_frameOpen = false;
     int m_silentReports = 0;
     bool m_overflowLogged = false;
+    qint64 m_reports = 0;
+    qint64 m_serialBytes = 0;
+    qint64 m_frames = 0;
+    qint64 m_badFrames = 0;
+    qint64 m_cutBursts = 0;
 };
 
 #endif // CONSOLEFRAMEASSEMBLER_H

@@ -14,15 +14,12 @@ class QCoreApplication;
 // Exit status of a command line that cannot be carried out.
 constexpr int UsageError = 2;
 
-// The meter cable's USB identifiers.
-constexpr unsigned short CableVendorId = 0x1A86;
-constexpr unsigned short CableProductId = 0xE429;
-
 // Prints "irlog: <message>" and the hint to --help; returns UsageError.
 int usageError(const QString &message);
 
 int runList(QCoreApplication &, QCommandLineParser &parser, const QStringList &args);
 int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
 int runReplay(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
+int runDoctor(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
 
 #endif // COMMANDS_H

@@ -1,20 +1,25 @@
 // irlog record: readings of a cable (or the virtual tester) as CSV or JSON Lines.
 
 #include "commands.h"
+#include "consolerecorder.h"
+#include "readingwriter.h"
 #include "recorder.h"
 #include "recordpublishing.h"
 #include "signalnotifier.h"
+#include "statusline.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <memory>
 
 int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args)
 {
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Record the virtual tester."));
     const QCommandLineOption tester(QStringLiteral("tester"),
-                                    QStringLiteral("Kind of tester: meter."),
+                                    QStringLiteral("Kind of tester: meter (default) or console."),
                                     QStringLiteral("meter|console"), QStringLiteral("meter"));
     const QCommandLineOption device(QStringLiteral("device"),
                                     QStringLiteral("Open this cable (see 'irlog list')."),
@@ -38,7 +43,16 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         QStringLiteral("Also write every input report of the cable to FILE, a USB capture (pcap) "
                        "that Wireshark opens and 'irlog replay' decodes."),
         QStringLiteral("FILE"));
-    parser.addOptions({demo, tester, device, count, duration, format, output, interval, capture});
+    QCommandLineOption unplug(
+        QStringLiteral("demo-unplug-after"),
+        QStringLiteral("Pull the virtual tester's cable after N steps (tries the lost-cable end)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    unplug.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption noStatus(
+        QStringLiteral("no-status"),
+        QStringLiteral("No status line on standard error, even on a terminal."));
+    parser.addOptions({demo, tester, device, count, duration, format, output, interval, unplug,
+                       noStatus, capture});
     RecordPublishing publishing;
     publishing.addOptions(parser);
     parser.process(args);
@@ -51,9 +65,8 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
     options.capture = parser.value(capture);
     if (parser.isSet(capture) && options.capture.isEmpty())
         return usageError(QStringLiteral("--capture needs a file name"));
-    if (parser.value(tester) == QLatin1String("console"))
-        return usageError(QStringLiteral("--tester console is not supported yet"));
-    if (parser.value(tester) != QLatin1String("meter"))
+    const bool console = parser.value(tester) == QLatin1String("console");
+    if (!console && parser.value(tester) != QLatin1String("meter"))
         return usageError(QStringLiteral("unknown tester '%1'").arg(parser.value(tester)));
     if (options.demo && !options.device.isEmpty())
         return usageError(QStringLiteral("--demo and --device exclude each other"));
@@ -71,6 +84,13 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
     options.demoIntervalMs = parser.value(interval).toInt(&ok);
     if (!ok || options.demoIntervalMs < 1 || options.demoIntervalMs > 60000)
         return usageError(QStringLiteral("--demo-interval needs 1 to 60000 milliseconds"));
+    options.demoUnplugAfter = parser.value(unplug).toInt(&ok);
+    if (!ok || options.demoUnplugAfter < 0)
+        return usageError(QStringLiteral("--demo-unplug-after needs a whole number of steps"));
+    const QString outputPath = parser.value(output);
+    options.status =
+        !parser.isSet(noStatus) &&
+        StatusLine::shouldShow(outputPath.isEmpty() || outputPath == QLatin1String("-"));
     ReadingWriter::Format fmt;
     if (parser.value(format) == QLatin1String("csv"))
         fmt = ReadingWriter::Format::Csv;
@@ -82,22 +102,30 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
     if (!publishing.configure(parser, &why))
         return usageError(why);
 
-    ReadingWriter writer(fmt);
+    std::unique_ptr<ReadingWriter> writer;
+    std::unique_ptr<Recording> recording;
+    if (console) {
+        writer.reset(new ReadingWriter(fmt, ConsoleRecorder::allFields(), QStringList()));
+        recording.reset(new ConsoleRecorder(options, writer.get()));
+    } else {
+        writer.reset(new ReadingWriter(fmt));
+        recording.reset(new Recorder(options, writer.get()));
+    }
+    Recording *recorder = recording.get();
     SignalNotifier terminations;
-    Recorder recorder(options, &writer);
-    QObject::connect(&terminations, &SignalNotifier::terminationRequested, &recorder,
-                     [&recorder] { recorder.finish(0); });
+    QObject::connect(&terminations, &SignalNotifier::terminationRequested, recorder,
+                     [recorder] { recorder->finish(0); });
     // The end of a recording may first send what is queued for the broker.
-    QObject::connect(&recorder, &Recorder::finished, &publishing, &RecordPublishing::end,
+    QObject::connect(recorder, &Recording::finished, &publishing, &RecordPublishing::end,
                      Qt::QueuedConnection);
     QObject::connect(&publishing, &RecordPublishing::ended, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     // The cable first: an existing output file is not emptied for a cable
     // that cannot be opened. Nothing is read before the event loop runs.
-    if (!recorder.start() || !publishing.start(&recorder))
+    if (!recorder->start() || !publishing.start(recorder))
         return 1;
-    if (!writer.open(parser.value(output))) {
-        QTextStream(stderr) << "irlog: " << writer.errorString() << '\n';
+    if (!writer->open(outputPath)) {
+        QTextStream(stderr) << "irlog: " << writer->errorString() << '\n';
         return 1;
     }
     return app.exec();

@@ -329,9 +329,14 @@ bool MyDMM::getOneFrameData()
         if (pos < 0) {
             // No header in sight: keep only a trailing 0xAB, which may be the
             // first half of a header still on its way.
-            m_rxOffset = buf[size - 1] == HeaderByte0 ? size - 1 : size;
+            const int keep = buf[size - 1] == HeaderByte0 ? size - 1 : size;
+            if (keep > m_rxOffset)
+                skipBytes();
+            m_rxOffset = keep;
             return false;
         }
+        if (pos > m_rxOffset)
+            skipBytes();
         m_rxOffset = pos;
         if (size - m_rxOffset < 4)
             return false;
@@ -340,6 +345,7 @@ bool MyDMM::getOneFrameData()
         const int total = length + 4;
         if (length < MinLengthField || total > MaxFrameSize) {
             // Cannot be a frame: step over the false header and search on.
+            skipBytes();
             m_rxOffset += 1;
             continue;
         }
@@ -350,11 +356,15 @@ bool MyDMM::getOneFrameData()
         const int expected = r.u16(m_rxOffset + total - 2);
         if (sum != expected) {
             // Drop only the header: a real frame may start inside the span.
+            ++m_checksumErrors;
+            skipBytes();
             m_rxOffset += 1;
             continue;
         }
         m_frame = m_rxBuffer.mid(m_rxOffset, total);
         m_rxOffset += total;
+        ++m_frames;
+        m_inStep = true;
         return true;
     }
     return false;
@@ -378,8 +388,17 @@ void MyDMM::compactReceiveBuffer()
     }
 }
 
+void MyDMM::skipBytes()
+{
+    if (m_inStep)
+        ++m_resyncs;
+    m_inStep = false;
+}
+
 void MyDMM::slotSerialDeviceRead(const uint8_t *data, uint len)
 {
+    ++m_reports;
+    m_serialBytes += len;
     if (data && len > 0)
         m_rxBuffer.append(reinterpret_cast<const char *>(data), int(len));
     while (getOneFrameData()) {

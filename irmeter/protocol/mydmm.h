@@ -65,6 +65,16 @@ public:
     int pendingBytes() const { return m_rxBuffer.size() - m_rxOffset; }
     QByteArray frame() const { return m_frame; }
 
+    // What the link has seen since it was made: input reports and their
+    // serial bytes, frames whose checksum held, frames whose checksum failed,
+    // and the times the assembler lost its place and skipped bytes to find
+    // the next header. Plain counters, read on the link's thread.
+    qint64 reportCount() const { return m_reports; }
+    qint64 serialByteCount() const { return m_serialBytes; }
+    qint64 frameCount() const { return m_frames; }
+    qint64 checksumErrorCount() const { return m_checksumErrors; }
+    qint64 resyncCount() const { return m_resyncs; }
+
     void decodeLiveData(const QByteArray &frame);
     void decodeStoreData(const QByteArray &frame);
 
@@ -97,6 +107,7 @@ private slots:
 
 private:
     void compactReceiveBuffer();
+    void skipBytes();
     void shutDown();
     // The description of the cable at `path` as the system lists it, kept
     // while it is open so that the cable can be recognised when it returns.
@@ -130,6 +141,15 @@ private:
     // same millisecond: the local time conversion costs far more than a frame.
     qint64 m_stampMs = -1;
     QDateTime m_stamp;
+
+    qint64 m_reports = 0;
+    qint64 m_serialBytes = 0;
+    qint64 m_frames = 0;
+    qint64 m_checksumErrors = 0;
+    qint64 m_resyncs = 0;
+    // False from the first skipped byte until the next good frame: a run of
+    // skipped bytes is one resynchronisation, however long it is.
+    bool m_inStep = true;
 };
 
 #endif // MYDMM_H

@@ -59,7 +59,18 @@ bool HidrawProbe::parseHidId(const QByteArray &uevent, ushort *vendorId, ushort 
     return false;
 }
 
-QList<HidrawProbe::Node> HidrawProbe::find(ushort vendorId, ushort productId) const
+QString HidrawProbe::ueventValue(const QByteArray &uevent, const QByteArray &key)
+{
+    const QByteArray prefix = key + '=';
+    for (const QByteArray &rawLine : uevent.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith(prefix))
+            return QString::fromUtf8(line.mid(prefix.size()));
+    }
+    return QString();
+}
+
+QList<HidrawProbe::Node> HidrawProbe::scan(const std::function<bool(const Node &)> &wanted) const
 {
     QList<Node> nodes;
     const QDir sysfs(m_sysfsRoot);
@@ -69,19 +80,34 @@ QList<HidrawProbe::Node> HidrawProbe::find(ushort vendorId, ushort productId) co
         QFile uevent(sysfs.filePath(name + QStringLiteral("/device/uevent")));
         if (!uevent.open(QIODevice::ReadOnly))
             continue;
-        ushort vendor = 0;
-        ushort product = 0;
-        if (!parseHidId(uevent.read(kMaxUeventBytes), &vendor, &product) || vendor != vendorId ||
-            product != productId)
-            continue;
+        const QByteArray text = uevent.read(kMaxUeventBytes);
         Node node;
+        if (!parseHidId(text, &node.vendorId, &node.productId))
+            continue;
         node.name = name;
+        node.hidName = ueventValue(text, "HID_NAME");
+        node.serial = ueventValue(text, "HID_UNIQ");
+        if (wanted && !wanted(node))
+            continue;
+        // Only the wanted nodes are checked: the check may be slow or logged.
         node.devicePath = QDir(m_devRoot).filePath(name);
         node.present = QFileInfo::exists(node.devicePath);
         node.accessible = node.present && m_accessCheck && m_accessCheck(node.devicePath);
         nodes.append(node);
     }
     return nodes;
+}
+
+QList<HidrawProbe::Node> HidrawProbe::findAll() const
+{
+    return scan(nullptr);
+}
+
+QList<HidrawProbe::Node> HidrawProbe::find(ushort vendorId, ushort productId) const
+{
+    return scan([vendorId, productId](const Node &node) {
+        return node.vendorId == vendorId && node.productId == productId;
+    });
 }
 
 QStringList HidrawProbe::explainMissing(ushort vendorId, ushort productId) const

@@ -21,6 +21,10 @@ public:
         QString devicePath; // "/dev/hidraw3"
         bool present = false;
         bool accessible = false; // may be opened for reading and writing
+        ushort vendorId = 0;
+        ushort productId = 0;
+        QString hidName; // HID_NAME: manufacturer and product strings
+        QString serial;  // HID_UNIQ
     };
 
     explicit HidrawProbe(const QString &sysfsRoot = QStringLiteral("/sys/class/hidraw"),
@@ -34,6 +38,11 @@ public:
 
     // The nodes whose HID_ID names the vendor and product, by name.
     QList<Node> find(ushort vendorId, ushort productId) const;
+    // Every node with a readable HID_ID, by name.
+    QList<Node> findAll() const;
+
+    QString sysfsRoot() const { return m_sysfsRoot; }
+    QString devRoot() const { return m_devRoot; }
 
     // The lines logged when no cable was found: the identifiers searched
     // and, where the nodes can be read, what was found of them.
@@ -42,8 +51,12 @@ public:
     // Parses a uevent's HID_ID; false when the text holds none.
     [[nodiscard]] static bool parseHidId(const QByteArray &uevent, ushort *vendorId,
                                          ushort *productId);
+    // The value of `key` ("HID_NAME") in a uevent, "" when it has none.
+    static QString ueventValue(const QByteArray &uevent, const QByteArray &key);
 
 private:
+    QList<Node> scan(const std::function<bool(const Node &)> &wanted) const;
+
     QString m_sysfsRoot;
     QString m_devRoot;
     std::function<bool(const QString &path)> m_accessCheck;

@@ -257,6 +257,33 @@ private slots:
         QVERIFY(!HidLayer::open(0x1A86, 0xE429));
     }
 
+    // Paths that exist but are no device node are refused with a reason,
+    // never handed to the backend (which crashed on a regular file).
+    void pathThatIsNoDeviceIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("regular file with report bytes") << QStringLiteral("file");
+        QTest::newRow("empty regular file") << QStringLiteral("empty");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+
+    void pathThatIsNoDeviceIsRefused()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path = dir.path();
+        if (kind != QLatin1String("folder")) {
+            path = dir.filePath(QStringLiteral("hidraw2"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("file"))
+                f.write(QByteArray::fromHex("0fabcd000b020600e601010000000000f1"));
+        }
+        QVERIFY(!HidLayer::openPath(QFile::encodeName(path)));
+        QCOMPARE(HidLayer::error(nullptr), path + QStringLiteral(" is not a device node"));
+    }
+
     void nullHandleIsRefused()
     {
         unsigned char buf[8] = {};

@@ -114,7 +114,15 @@ out=$(run "$USR/bin/irconsole" --version) || fail "irconsole --version failed"
 out=$(run "$USR/bin/irconsole" --help) || fail "irconsole --help failed"
 grep -q -- '--connect' <<<"$out" && grep -q -- '--demo' <<<"$out" ||
   fail "irconsole --help does not list its options: $out"
-for program in irmeter irconsole; do
+# irlog has no window and no desktop entry; it answers like any command-line tool.
+[ -x "$USR/bin/irlog" ] || fail "irlog not installed in /usr/bin"
+out=$(run "$USR/bin/irlog" --version) || fail "irlog --version failed"
+[[ $out =~ ^irlog\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "irlog --version printed '$out'"
+out=$(run "$USR/bin/irlog" doctor --help) || fail "irlog doctor --help failed"
+grep -q -- '--seconds' <<<"$out" || fail "irlog doctor --help does not list --seconds: $out"
+gzip -t "$USR/share/man/man1/irlog.1.gz" || fail "irlog's man page is not installed"
+ok
+for program in irmeter irconsole irlog; do
   if out=$(run "$USR/bin/$program" --no-such-option 2>&1); then
     fail "$program accepted an unknown option"
   fi

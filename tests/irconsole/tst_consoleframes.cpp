@@ -45,6 +45,8 @@ private slots:
     void assembly();
     void overlongBurstIsCut();
     void silentReports();
+    void counters_data();
+    void counters();
     void reportText();
     void frameCheck_data();
     void frameCheck();
@@ -160,6 +162,48 @@ void TstConsoleFrames::silentReports()
     QVERIFY(!assembler.isFrameOpen());
     QVERIFY(assembler.frameHex().isEmpty());
     QCOMPARE(assembler.silentReports(), 0);
+}
+
+// The counters the logger shows: reports, the serial bytes they really
+// hold, frames, bursts that close without CR LF in place, overlong bursts.
+void TstConsoleFrames::counters_data()
+{
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<int>("serialBytes");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("badFrames");
+    QTest::addColumn<int>("cutBursts");
+    // kFrame1905 (22 bytes) in reports of 7, 7, 7 and 1 bytes, closed by an empty one.
+    const QStringList frame{"F7" + kFrame1905.mid(0, 14), "F7" + kFrame1905.mid(14, 14),
+                            "F7" + kFrame1905.mid(28, 14), "F1" + kFrame1905.mid(42, 2), "F0"};
+    QTest::newRow("one frame") << frame << 22 << 1 << 0 << 0;
+    QTest::newRow("quiet line") << QStringList{"F0", "F0", "F0"} << 0 << 0 << 0 << 0;
+    QTest::newRow("joined half-way, then a frame")
+        << (QStringList{"F3AABBCC", "F20D0A", "F0"} + frame) << 27 << 1 << 1 << 0;
+    QTest::newRow("count beyond the report's bytes")
+        << QStringList{"F9AABB", "F0"} << 2 << 0 << 1 << 0;
+    QStringList overlong;
+    for (int i = 0; i < 100; ++i)
+        overlong << QStringLiteral("F7") + QStringLiteral("11").repeated(7);
+    overlong << QStringLiteral("F0");
+    QTest::newRow("overlong burst, cut once") << overlong << 700 << 0 << 1 << 1;
+}
+
+void TstConsoleFrames::counters()
+{
+    QFETCH(QStringList, reports);
+    QFETCH(int, serialBytes);
+    QFETCH(int, frames);
+    QFETCH(int, badFrames);
+    QFETCH(int, cutBursts);
+    ConsoleFrameAssembler assembler;
+    for (const QByteArray &report : reportsFromHex(reports))
+        (void)assembler.addReport(report);
+    QCOMPARE(assembler.reportCount(), qint64(reports.size()));
+    QCOMPARE(assembler.serialByteCount(), qint64(serialBytes));
+    QCOMPARE(assembler.frameCount(), qint64(frames));
+    QCOMPARE(assembler.badFrameCount(), qint64(badFrames));
+    QCOMPARE(assembler.cutBurstCount(), qint64(cutBursts));
 }
 
 void TstConsoleFrames::reportText()

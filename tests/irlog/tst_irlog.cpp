@@ -1,13 +1,18 @@
 // irlog run as a program: its CSV read back by Python's csv module, its JSON
 // Lines by Python's json module, both compared with the cells the window's
-// tables show for the same frames; clean ends on SIGTERM and SIGINT; errors
-// for command lines and outputs that cannot work.
+// tables show for the same frames (the console's with its own decoder); clean
+// ends on SIGTERM and SIGINT, a failing end on a pulled cable; the status line
+// only on a terminal; errors for command lines and outputs that cannot work.
 
+#include "consoledisplayencoder.h"
+#include "consoleframedecoder.h"
 #include "datamodel.h"
+#include "irlogrun.h"
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
 #include "readingwriter.h"
+#include "virtualconsoletester.h"
 #include "virtualtester.h"
 
 #include <QJsonArray>
@@ -23,68 +28,10 @@
 
 namespace {
 
-constexpr int ProcessTimeoutMs = 60000;
+using namespace IrlogRun;
 
-// Reads a CSV file with Python's csv module: a JSON list of rows (lists).
-const char *const CsvReader = "import csv, json, sys\n"
-                              "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                              "    print(json.dumps(list(csv.reader(f, strict=True))))\n";
-// Reads JSON Lines with Python's json module, refusing NaN and Infinity.
-const char *const JsonlReader =
-    "import json, sys\n"
-    "def bad(c): raise ValueError('not JSON: ' + c)\n"
-    "rows = [json.loads(l, parse_constant=bad) for l in open(sys.argv[1], encoding='utf-8')]\n"
-    "print(json.dumps(rows))\n";
-
-struct Run
-{
-    int exitCode = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runIrlog(const QStringList &args)
-{
-    QProcess process;
-    process.start(QStringLiteral(IRLOG_BIN), args);
-    Run run;
-    if (!process.waitForFinished(ProcessTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = "irlog did not finish in time";
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.status = process.exitStatus();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-// What Python read from `file`, as JSON; null with a failure message when it could not.
-QJsonDocument readWithPython(const char *script, const QString &file)
-{
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) {
-        qWarning("python3 not found (scripts/setup.sh installs it)");
-        return {};
-    }
-    QProcess process;
-    process.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), file});
-    if (!process.waitForFinished(ProcessTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("python3 did not finish");
-        return {};
-    }
-    if (process.exitCode() != 0) {
-        qWarning("python3 refused %s: %s", qPrintable(file),
-                 process.readAllStandardError().constData());
-        return {};
-    }
-    return QJsonDocument::fromJson(process.readAllStandardOutput());
-}
+const char *const CsvReader = csvReader();
+const char *const JsonlReader = jsonlReader();
 
 // The table cells the window shows for a frame, keyed by column, without the
 // row number and the date (which depends on when the frame arrived).
@@ -120,6 +67,50 @@ QMap<QString, QString> demoCells(int n, bool stored)
     return tableCells(MeterFrameEncoder::liveFrame(VirtualTester::liveFields(n)), false);
 }
 
+// What the console program's decoder shows for the virtual console tester's
+// frames, in order, counting only frames that show a reading (as its table
+// records them): value text, unit, function, remark.
+QList<QStringList> consoleReadings(int count)
+{
+    const ConsoleFrameDecoder decoder(QStringLiteral("."));
+    LcdState state;
+    QString function = ConsoleFrameDecoder::initialFunction();
+    QList<QStringList> readings;
+    for (int step = 0; readings.size() < count && step < 10 * count; ++step) {
+        const QByteArray frame =
+            ConsoleDisplayEncoder::encodeFrame(VirtualConsoleTester::stateAt(step));
+        const ConsoleDecodedFrame decoded =
+            decoder.decode(QString::fromLatin1(frame.toHex().toUpper()), state, function);
+        state = decoded.state;
+        function = decoded.reading.function;
+        if (decoded.showsReading)
+            readings << QStringList{decoded.reading.value, decoded.reading.unit,
+                                    decoded.reading.function, decoded.reading.remark};
+    }
+    return readings;
+}
+
+// Runs irlog with its standard error on a pseudo-terminal; standard output
+// goes to a null device ("file") or to the same terminal ("same"). Prints
+// {"rc", "err"} where err is everything the terminal showed.
+const char *const OnTerminal =
+    "import json, os, pty, subprocess, sys\n"
+    "master, slave = pty.openpty()\n"
+    "out = slave if sys.argv[1] == 'same' else subprocess.DEVNULL\n"
+    "p = subprocess.Popen(sys.argv[2:], stdin=subprocess.DEVNULL, stdout=out, stderr=slave)\n"
+    "os.close(slave)\n"
+    "data = b''\n"
+    "while True:\n"
+    "    try:\n"
+    "        chunk = os.read(master, 4096)\n"
+    "    except OSError:\n"
+    "        break\n"
+    "    if not chunk:\n"
+    "        break\n"
+    "    data += chunk\n"
+    "rc = p.wait(timeout=60)\n"
+    "print(json.dumps({'rc': rc, 'err': data.decode('utf-8', 'replace')}))\n";
+
 const QRegularExpression TimeWithOffset(
     QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
 
@@ -135,6 +126,12 @@ private slots:
     void durationEndsCleanly();
     void terminationEndsCleanly_data();
     void terminationEndsCleanly();
+    void consoleRecordMatchesTheDecoder_data();
+    void consoleRecordMatchesTheDecoder();
+    void pulledCableEndsWithFailure_data();
+    void pulledCableEndsWithFailure();
+    void statusLineOnlyOnATerminal_data();
+    void statusLineOnlyOnATerminal();
     void badCommandLines_data();
     void badCommandLines();
     void helpVersionAndList();
@@ -304,6 +301,174 @@ void TestIrlog::terminationEndsCleanly()
         QCOMPARE(row.toArray().size(), rows.at(0).toArray().size());
 }
 
+void TestIrlog::consoleRecordMatchesTheDecoder_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("jsonl") << QStringLiteral("jsonl");
+}
+
+void TestIrlog::consoleRecordMatchesTheDecoder()
+{
+    QFETCH(QString, format);
+    // Enough frames to pass from the first insulation range into the next one.
+    const int count = 48;
+    const QString file = m_dir.filePath(QStringLiteral("console.") + format);
+    const Run run =
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"), QStringLiteral("--tester"),
+                  QStringLiteral("console"), QStringLiteral("--demo-interval"), QStringLiteral("3"),
+                  QStringLiteral("--count"), QString::number(count), QStringLiteral("--format"),
+                  format, QStringLiteral("-o"), file});
+    QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("48 readings (48 live, 0 stored)"), run.err.constData());
+
+    // Each row as {value text, unit, function, remark}, its number and time.
+    QList<QStringList> got;
+    QList<QJsonValue> numbers;
+    QStringList times;
+    if (format == QLatin1String("csv")) {
+        const QJsonArray rows = readWithPython(CsvReader, file).array();
+        QCOMPARE(rows.size(), count + 1);
+        const QJsonArray header = rows.at(0).toArray();
+        QCOMPARE(header.size(), 8);
+        for (int i = 1; i < rows.size(); ++i) {
+            const QJsonArray row = rows.at(i).toArray();
+            QCOMPARE(row.size(), header.size());
+            QMap<QString, QString> cell;
+            for (int c = 0; c < header.size(); ++c)
+                cell.insert(header.at(c).toString(), row.at(c).toString());
+            QCOMPARE(cell.value(QStringLiteral("source")), QStringLiteral("live"));
+            QCOMPARE(cell.value(QStringLiteral("mode")), cell.value(QStringLiteral("function")));
+            got << QStringList{
+                cell.value(QStringLiteral("value_text")), cell.value(QStringLiteral("value_unit")),
+                cell.value(QStringLiteral("function")), cell.value(QStringLiteral("remark"))};
+            bool ok = false;
+            const double number = cell.value(QStringLiteral("value")).toDouble(&ok);
+            numbers << (ok ? QJsonValue(number) : QJsonValue());
+            times << cell.value(QStringLiteral("time"));
+        }
+    } else {
+        const QJsonArray rows = readWithPython(JsonlReader, file).array();
+        QCOMPARE(rows.size(), count);
+        for (const QJsonValue &value : rows) {
+            const QJsonObject row = value.toObject();
+            const QJsonObject quantity = row.value(QStringLiteral("value")).toObject();
+            got << QStringList{quantity.value(QStringLiteral("text")).toString(),
+                               quantity.value(QStringLiteral("unit")).toString(),
+                               row.value(QStringLiteral("function")).toString(),
+                               row.value(QStringLiteral("remark")).toString()};
+            numbers << quantity.value(QStringLiteral("value"));
+            times << row.value(QStringLiteral("time")).toString();
+        }
+    }
+    const QList<QStringList> expected = consoleReadings(count);
+    QCOMPARE(expected.size(), count);
+    QSet<QString> functions;
+    for (int i = 0; i < count; ++i) {
+        QVERIFY2(got.at(i) == expected.at(i),
+                 qPrintable(QStringLiteral("reading %1: %2, expected %3; %4")
+                                .arg(i)
+                                .arg(got.at(i).join('|'), expected.at(i).join('|'),
+                                     QString::fromUtf8(run.err))));
+        QVERIFY2(TimeWithOffset.match(times.at(i)).hasMatch(), qPrintable(times.at(i)));
+        // The number is the shown text read as a number; a text that is none gives none.
+        bool ok = false;
+        const double shown = expected.at(i).at(0).toDouble(&ok);
+        if (ok) {
+            QVERIFY2(numbers.at(i).isDouble(), qPrintable(expected.at(i).at(0)));
+            QCOMPARE(numbers.at(i).toDouble(), shown);
+        } else {
+            QVERIFY2(numbers.at(i).isNull(), qPrintable(expected.at(i).at(0)));
+        }
+        functions << expected.at(i).at(2);
+    }
+    QVERIFY2(functions.size() >= 2, qPrintable(QStringList(functions.values()).join('|')));
+}
+
+void TestIrlog::pulledCableEndsWithFailure_data()
+{
+    QTest::addColumn<QString>("tester");
+    QTest::newRow("meter") << QStringLiteral("meter");
+    QTest::newRow("console") << QStringLiteral("console");
+}
+
+void TestIrlog::pulledCableEndsWithFailure()
+{
+    QFETCH(QString, tester);
+    const QString file = m_dir.filePath(QStringLiteral("pulled-") + tester + ".csv");
+    const Run run = runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                              QStringLiteral("--tester"), tester, QStringLiteral("--demo-interval"),
+                              QStringLiteral("5"), QStringLiteral("--demo-unplug-after"),
+                              QStringLiteral("30"), QStringLiteral("-o"), file});
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    QVERIFY2(run.err.contains("irlog: the connection to the tester was lost"), run.err.constData());
+    // Everything decoded before the cable went is in the file, whole.
+    const QRegularExpressionMatch summary =
+        QRegularExpression(QStringLiteral("irlog: (\\d+) readings \\("))
+            .match(QString::fromUtf8(run.err));
+    QVERIFY2(summary.hasMatch(), run.err.constData());
+    const int readings = summary.captured(1).toInt();
+    // At most one reading a step, and the meter's memory of 9 readings once.
+    QVERIFY2(readings >= 1 && readings <= 30 + 9, run.err.constData());
+    const QJsonArray rows = readWithPython(CsvReader, file).array();
+    QCOMPARE(rows.size(), readings + 1);
+    for (const QJsonValue &row : rows)
+        QCOMPARE(row.toArray().size(), rows.at(0).toArray().size());
+}
+
+void TestIrlog::statusLineOnlyOnATerminal_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("shown");
+    // Standard error piped, as in a script or a test: no status line.
+    QTest::newRow("piped") << QStringLiteral("piped") << false;
+    // Standard error on a terminal, readings to a file: the status line.
+    QTest::newRow("terminal") << QStringLiteral("file") << true;
+    // Readings on the same terminal: the line would break into them.
+    QTest::newRow("readings on the terminal") << QStringLiteral("same") << false;
+}
+
+void TestIrlog::statusLineOnlyOnATerminal()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, shown);
+    // Long enough for a few refreshes.
+    const QStringList args{QStringLiteral("record"),          QStringLiteral("--demo"),
+                           QStringLiteral("--demo-interval"), QStringLiteral("5"),
+                           QStringLiteral("--duration"),      QStringLiteral("1.2")};
+    QString err;
+    int exitCode = -1;
+    if (where == QLatin1String("piped")) {
+        const Run run = runIrlog(args + QStringList{QStringLiteral("-o"), m_dir.filePath("s.csv")});
+        err = QString::fromUtf8(run.err);
+        exitCode = run.exitCode;
+        QVERIFY(!err.contains(QLatin1Char('\r')));
+    } else {
+        QStringList command{where, QStringLiteral(IRLOG_BIN)};
+        command += args;
+        if (where == QLatin1String("file"))
+            command << QStringLiteral("-o") << m_dir.filePath("t.csv");
+        const QJsonObject result = python(OnTerminal, command).object();
+        QVERIFY2(!result.isEmpty(), "the terminal run failed");
+        err = result.value(QStringLiteral("err")).toString();
+        exitCode = result.value(QStringLiteral("rc")).toInt(-1);
+    }
+    QVERIFY2(exitCode == 0, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral(" readings (")), qPrintable(err));
+    // The status line's own words: a rate, and the line erased behind it.
+    QCOMPARE(err.contains(QStringLiteral("readings/s")), shown);
+    QCOMPARE(err.contains(QStringLiteral("\033[K")), shown);
+    if (shown) {
+        QVERIFY2(QRegularExpression(QStringLiteral("\rirlog: \\d+ readings, \\d+ frames, 0 "
+                                                   "checksum errors, 0 resyncs, [0-9.]+ "
+                                                   "readings/s, [0-9.]+ s"))
+                     .match(err)
+                     .hasMatch(),
+                 qPrintable(err));
+    }
+}
+
 void TestIrlog::badCommandLines_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -325,11 +490,28 @@ void TestIrlog::badCommandLines_data()
         << QStringList{record, demo, "--duration", "-1"} << 2 << "--duration";
     QTest::newRow("demo and device")
         << QStringList{record, demo, "--device", "/dev/hidraw0"} << 2 << "exclude";
-    QTest::newRow("console tester")
-        << QStringList{record, demo, "--tester", "console"} << 2 << "console";
+    QTest::newRow("unknown tester")
+        << QStringList{record, demo, "--tester", "clamp"} << 2 << "unknown tester 'clamp'";
     QTest::newRow("stray argument") << QStringList{record, demo, "extra"} << 2 << "no arguments";
     QTest::newRow("unknown command") << QStringList{"play"} << 2 << "unknown command 'play'";
     QTest::newRow("no command") << QStringList{} << 2 << "a command is needed";
+    QTest::newRow("console without cable")
+        << QStringList{record, "--tester", "console", "--device", "/nonexistent/hidraw8"} << 1
+        << "cannot open the cable /nonexistent/hidraw8";
+    QTest::newRow("negative unplug step")
+        << QStringList{record, demo, "--demo-unplug-after", "-1"} << 2 << "--demo-unplug-after";
+    QTest::newRow("doctor, negative seconds")
+        << QStringList{"doctor", "--seconds", "-1"} << 2 << "--seconds";
+    QTest::newRow("doctor, stray argument")
+        << QStringList{"doctor", "now"} << 2 << "doctor takes no arguments";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "frobnicate";
+    // A file that is no device node (here the program itself) is refused, not opened.
+    QTest::newRow("meter device that is a file")
+        << QStringList{record, "--device", IRLOG_BIN} << 1
+        << QStringLiteral("cannot open the cable %1: %1 is not a device node").arg(IRLOG_BIN);
+    QTest::newRow("console device that is a file")
+        << QStringList{record, "--tester", "console", "--device", IRLOG_BIN} << 1
+        << QStringLiteral("cannot open the cable %1: %1 is not a device node").arg(IRLOG_BIN);
     QTest::newRow("no cable") << QStringList{record, "--device", "/nonexistent/hidraw9"} << 1
                               << "cannot open the cable /nonexistent/hidraw9";
     QTest::newRow("capture into a missing folder")
@@ -378,13 +560,19 @@ void TestIrlog::helpVersionAndList()
     QCOMPARE(run.exitCode, 0);
     const QList<QByteArray> lines = run.out.split('\n');
     bool found = false;
+    bool foundConsole = false;
     for (const QByteArray &line : lines) {
         const QList<QByteArray> columns = line.split('\t');
         if (columns.size() >= 3 && columns.at(0).startsWith("virtual-hid:") &&
             columns.at(2) == "DEMO")
             found = line.contains("readable: yes");
+        // The console cable, found by its product string as irconsole finds it.
+        if (columns.size() == 5 && columns.at(0).startsWith("virtual-hid:") &&
+            columns.at(1) == "USB to Serial")
+            foundConsole = columns.at(3) == "console" && columns.at(4) == "readable: yes";
     }
     QVERIFY2(found, run.out.constData());
+    QVERIFY2(foundConsole, run.out.constData());
 }
 
 void TestIrlog::quotingSurvivesAnIndependentReader_data()

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
 // Cutting the byte stream into checked frames and routing them by type.
 class TestFrameAssembly : public QObject
 {
@@ -27,6 +29,8 @@ private slots:
     void unknownModeGivesNothing_data();
     void unknownModeGivesNothing();
     void manyFramesInOneDelivery();
+    void counters_data();
+    void counters();
 };
 
 void TestFrameAssembly::checksum_data()
@@ -230,6 +234,59 @@ void TestFrameAssembly::manyFramesInOneDelivery()
     feed(link, stream);
     QCOMPARE(spy.count(), 2000);
     QCOMPARE(link.pendingBytes(), 10);
+}
+
+// The counters the logger shows: a run of skipped bytes is one
+// resynchronisation however many deliveries it spans; a failed checksum is
+// counted once and the skip after it is the same resynchronisation; bytes
+// waiting for the rest of a frame are no loss at all.
+void TestFrameAssembly::counters_data()
+{
+    QTest::addColumn<QList<QByteArray>>("deliveries");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("checksumErrors");
+    QTest::addColumn<int>("resyncs");
+    const QByteArray ir = Frames::liveIR();
+    const QByteArray volt = Frames::liveVOLT();
+    const QByteArray badVolt = hex("AB CD 00 0B 02 06 00 E6 01 01 00 00 00 00 F1");
+    QTest::newRow("two clean frames") << QList<QByteArray>{ir + volt} << 2 << 0 << 0;
+    QTest::newRow("frame in three deliveries")
+        << QList<QByteArray>{ir.left(3), ir.mid(3, 10), ir.mid(13)} << 1 << 0 << 0;
+    QTest::newRow("junk before a frame")
+        << QList<QByteArray>{hex("00 11 22") + volt} << 1 << 0 << 1;
+    QTest::newRow("junk over two deliveries, one run")
+        << QList<QByteArray>{hex("00 01"), hex("02 03"), volt} << 1 << 0 << 1;
+    QTest::newRow("junk, then a header split after its first byte")
+        << QList<QByteArray>{hex("00") + volt.left(1), volt.mid(1)} << 1 << 0 << 1;
+    QTest::newRow("junk between frames, twice")
+        << QList<QByteArray>{volt + hex("00") + volt + hex("11 22") + volt} << 3 << 0 << 2;
+    QTest::newRow("failed checksum, then a good frame")
+        << QList<QByteArray>{badVolt + ir} << 1 << 1 << 1;
+    QTest::newRow("two failed checksums in a row")
+        << QList<QByteArray>{badVolt + badVolt + volt} << 1 << 2 << 1;
+    QTest::newRow("length beyond any frame")
+        << QList<QByteArray>{hex("AB CD FF FF") + volt} << 1 << 0 << 1;
+    QTest::newRow("empty deliveries")
+        << QList<QByteArray>{QByteArray(), QByteArray()} << 0 << 0 << 0;
+}
+
+void TestFrameAssembly::counters()
+{
+    QFETCH(QList<QByteArray>, deliveries);
+    QFETCH(int, frames);
+    QFETCH(int, checksumErrors);
+    QFETCH(int, resyncs);
+    MyDMM link;
+    qint64 bytes = 0;
+    for (const QByteArray &delivery : deliveries) {
+        feed(link, delivery);
+        bytes += delivery.size();
+    }
+    QCOMPARE(link.reportCount(), qint64(deliveries.size()));
+    QCOMPARE(link.serialByteCount(), bytes);
+    QCOMPARE(link.frameCount(), qint64(frames));
+    QCOMPARE(link.checksumErrorCount(), qint64(checksumErrors));
+    QCOMPARE(link.resyncCount(), qint64(resyncs));
 }
 
 QTEST_GUILESS_MAIN(TestFrameAssembly)

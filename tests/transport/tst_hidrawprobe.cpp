@@ -52,6 +52,7 @@ private slots:
     void parseHidId_data();
     void parseHidId();
     void findsOnlyTheCable();
+    void findAllReadsIdentity();
     void explainsPermission();
     void explainsAbsence();
     void realPermissionCheck();
@@ -106,6 +107,32 @@ void TestHidrawProbe::findsOnlyTheCable()
     QVERIFY(nodes[0].present && nodes[0].accessible);
     QCOMPARE(nodes[1].name, QStringLiteral("hidraw5"));
     QVERIFY(!nodes[1].present && !nodes[1].accessible);
+}
+
+// Every node with ids, each with its own name and serial: a name or serial
+// read from the wrong node would send the doctor to the wrong cable.
+void TestHidrawProbe::findAllReadsIdentity()
+{
+    FakeTree t;
+    t.node("hidraw0", kMouse);
+    t.node("hidraw1", "HID_ID=0003:00001A86:0000E008\nHID_NAME=WCH USB to Serial\n"
+                      "HID_UNIQ=C-17\n");
+    t.node("hidraw2", kCable + "HID_UNIQ=M-42\n");
+    t.node("hidraw3", "HID_NAME=no ids\n");
+    HidrawProbe probe(t.sys(), t.dev());
+    probe.setAccessCheck([](const QString &path) { return path.endsWith("hidraw1"); });
+    const QList<HidrawProbe::Node> nodes = probe.findAll();
+    QCOMPARE(nodes.size(), 3);
+    QCOMPARE(nodes[0].vendorId, ushort(0x046D));
+    QCOMPARE(nodes[0].hidName, QString());
+    QCOMPARE(nodes[1].productId, ushort(0xE008));
+    QCOMPARE(nodes[1].hidName, QStringLiteral("WCH USB to Serial"));
+    QCOMPARE(nodes[1].serial, QStringLiteral("C-17"));
+    QVERIFY(nodes[1].accessible);
+    QCOMPARE(nodes[2].productId, Product);
+    QCOMPARE(nodes[2].hidName, QStringLiteral("WCH.CN USB HID"));
+    QCOMPARE(nodes[2].serial, QStringLiteral("M-42"));
+    QVERIFY(nodes[2].present && !nodes[2].accessible);
 }
 
 void TestHidrawProbe::explainsPermission()
