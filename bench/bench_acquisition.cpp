@@ -43,8 +43,11 @@
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -239,6 +242,7 @@ void BM_LiveSoak(benchmark::State &state)
         clicker.start(5000);
 
         std::atomic<bool> feeding{true};
+        std::atomic<bool> feederFavoured{false};
         std::atomic<int> framesSent{0};
         std::atomic<qint64> feederCpuNs{0};
         clockid_t guiClock{};
@@ -247,6 +251,16 @@ void BM_LiveSoak(benchmark::State &state)
         const double guiBefore = clockSeconds(guiClock);
         const auto started = Clock::now();
         std::thread feeder([&] {
+            // The feeder stands for the cable's hardware, which sends a report
+            // every millisecond whatever the computer is busy with: it asks
+            // for real-time scheduling (else a raised priority), above
+            // anything of the application, so that a loaded machine does not
+            // turn its steady stream into late bursts that the ring would
+            // count against the reader.
+            sched_param realTime{};
+            realTime.sched_priority = 2;
+            feederFavoured = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0 ||
+                             setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -15) == 0;
             qint64 offset = 0;
             int nextFrameEnd = frameLength;
             int frameIndex = 0;
@@ -303,6 +317,7 @@ void BM_LiveSoak(benchmark::State &state)
         for (double ms : options.latenciesMs)
             optionNs.push_back(qint64(ms * 1e6));
 
+        state.counters["feeder_favoured"] = feederFavoured ? 1 : 0;
         state.counters["frames_sent"] = framesSent.load();
         state.counters["records_received"] = received;
         state.counters["lost"] = framesSent.load() - received;

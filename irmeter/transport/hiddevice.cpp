@@ -2,16 +2,28 @@
 
 #include "hiddevicep.h"
 
+#include <QMetaMethod>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <cstring>
 
 HIDDevice::HIDDevice(QObject *parent)
     : QObject(parent), thread(new QThread(nullptr)), worker(new HIDDeviceP(nullptr))
 {
     thread->setObjectName(QStringLiteral("HIDReader"));
     connect(this, &HIDDevice::startRead, worker, &HIDDeviceP::doRead);
-    // The bytes cross threads as a QByteArray, which keeps its own copy alive
-    // until this object has relayed it; see slotReportBytes().
-    connect(worker, &HIDDeviceP::readyReadBytes, this, &HIDDevice::slotReportBytes);
+    // The reports cross threads in batches; see slotReportsReady(). The
+    // worker announces them through its event descriptor, or by a signal
+    // where it has none.
+    connect(worker, &HIDDeviceP::reportsReady, this, &HIDDevice::slotReportsReady);
+    if (worker->wakeFd() >= 0) {
+        m_wake = new QSocketNotifier(worker->wakeFd(), QSocketNotifier::Read, this);
+        connect(m_wake, &QSocketNotifier::activated, this, [this] {
+            worker->acknowledgeWake();
+            slotReportsReady();
+        });
+    }
     connect(worker, &HIDDeviceP::deviceLost, this, &HIDDevice::slotDeviceLost);
     connect(worker, &HIDDeviceP::writeTimeout, this, &HIDDevice::slotWriteTimeout);
     worker->moveToThread(thread);
@@ -20,6 +32,8 @@ HIDDevice::HIDDevice(QObject *parent)
 HIDDevice::~HIDDevice()
 {
     close();
+    // Stop watching the worker's descriptor before the worker closes it.
+    delete m_wake;
     delete worker;
     delete thread;
 }
@@ -74,13 +88,33 @@ void HIDDevice::addCommand(QSharedPointer<Command> cmd, Pump::PoolMode mode)
     worker->addCommand(cmd, mode);
 }
 
-void HIDDevice::slotReportBytes(const QByteArray &data)
+void HIDDevice::slotReportsReady()
 {
-    // A private copy stays alive for the whole emission, so direct receivers
-    // may read it (even write to it) without touching the shared bytes.
-    QByteArray own(data);
-    emit readyRead(reinterpret_cast<unsigned char *>(own.data()), uint(own.size()));
-    emit readyReadBytes(data);
+    m_undelivered.append(worker->takeReports());
+    const bool bytesWanted = isSignalConnected(QMetaMethod::fromSignal(&HIDDevice::readyReadBytes));
+    // The position advances before each emission, so a nested call goes on
+    // with the next report and each one is emitted once.
+    while (m_deliveredTo < m_undelivered.size()) {
+        const int length = uchar(m_undelivered.at(m_deliveredTo));
+        const int start = m_deliveredTo + 1;
+        if (start + length > m_undelivered.size()) {
+            m_deliveredTo = m_undelivered.size(); // cannot happen: the reader writes whole records
+            break;
+        }
+        m_deliveredTo = start + length;
+        // A private copy stays alive for the whole emission, so direct
+        // receivers may read it (even write to it) and a nested delivery may
+        // grow the batch meanwhile.
+        unsigned char own[HIDDeviceP::ReportSize];
+        std::memcpy(own, m_undelivered.constData() + start, size_t(length));
+        const QByteArray bytes =
+            bytesWanted ? QByteArray(m_undelivered.constData() + start, length) : QByteArray();
+        emit readyRead(own, uint(length));
+        if (bytesWanted)
+            emit readyReadBytes(bytes);
+    }
+    m_undelivered.clear();
+    m_deliveredTo = 0;
 }
 
 void HIDDevice::slotDeviceLost()

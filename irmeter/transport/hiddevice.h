@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSharedPointer>
 
+class QSocketNotifier;
 class QThread;
 class HIDDeviceP;
 
@@ -17,6 +18,9 @@ class HIDDeviceP;
 // the worker HIDDeviceP that runs there, and emits opened(), closed(),
 // readyRead(), deviceLost() and communicationTimeout() in its own thread.
 // Neither failure signal is emitted for a session once close() has returned.
+// The reports the reader thread collected reach the main thread as one batch
+// per event-loop pass; readyRead() is still emitted once per report, in the
+// order the reports were read, also when a receiver runs a nested event loop.
 class HIDDevice : public QObject
 {
     Q_OBJECT
@@ -55,7 +59,7 @@ signals:
     void communicationTimeout();
 
 private slots:
-    void slotReportBytes(const QByteArray &data);
+    void slotReportsReady();
     void slotDeviceLost();
     void slotWriteTimeout();
 
@@ -64,6 +68,11 @@ private:
 
     QThread *thread;
     HIDDeviceP *worker;
+    QSocketNotifier *m_wake = nullptr;
+    // Taken reports not yet emitted: a receiver's nested event loop may take
+    // the next batch, which then queues up behind the rest of this one.
+    QByteArray m_undelivered;
+    int m_deliveredTo = 0;
 };
 
 #endif // HIDDEVICE_H

@@ -9,6 +9,15 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -37,6 +46,26 @@ private:
     int m_lastSuppressed = 0;
 };
 
+// Asks the scheduler to favour the calling thread. The kernel keeps only a
+// small ring of reports per handle, so a reader that other programs' work
+// keeps off the processor for a few tens of milliseconds loses reports; the
+// reader sleeps in its reads and uses little processor time, so favouring it
+// costs the rest of the system almost nothing. Systems that allow no raised
+// priority (no CAP_SYS_NICE, RLIMIT_NICE 0) keep the normal one.
+void favourReaderThread()
+{
+#ifdef Q_OS_LINUX
+    const pid_t tid = pid_t(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, id_t(tid));
+    if (errno != 0 || current <= HIDDeviceP::ReaderNice)
+        return;
+    if (setpriority(PRIO_PROCESS, id_t(tid), HIDDeviceP::ReaderNice) != 0)
+        qCDebug(irmHid) << "doRead"
+                        << "reader thread keeps its normal priority:" << qt_error_string(errno);
+#endif
+}
+
 } // namespace
 
 HIDDeviceP::HIDDeviceP(QObject *parent) : QObject(parent)
@@ -44,6 +73,14 @@ HIDDeviceP::HIDDeviceP(QObject *parent) : QObject(parent)
     qRegisterMetaType<HIDDevInfo>();
     if (HidLayer::init() != 0)
         qCWarning(irmHid) << "HIDDeviceP" << HidLayer::error(nullptr);
+
+#ifdef Q_OS_LINUX
+    batchWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (batchWakeFd < 0)
+        qCWarning(irmHid) << "HIDDeviceP"
+                          << "no event descriptor, reports are announced by events:"
+                          << qt_error_string(errno);
+#endif
 
     controller = new CommandCtrl(nullptr);
     controller->setInterval(10);
@@ -63,6 +100,10 @@ HIDDeviceP::~HIDDeviceP()
     releaseHandle();
     delete controller;
     HidLayer::exit();
+#ifdef Q_OS_LINUX
+    if (batchWakeFd >= 0)
+        ::close(batchWakeFd);
+#endif
 }
 
 bool HIDDeviceP::open(const QString &path)
@@ -169,6 +210,7 @@ void HIDDeviceP::doRead()
     if (!reading || !device)
         return;
 
+    favourReaderThread();
     LogLimiter errorLog;
     LogLimiter countLog;
     int failedReads = 0;
@@ -240,11 +282,47 @@ int HIDDeviceP::deliverReport(int readLength)
     const int count = reportBuffer[0];
     const int held = std::min(readLength, int(ReportSize)) - 1;
     const int length = std::min(count, held);
-    // One copy per report: a queued receiver never sees the buffer reused.
-    QByteArray bytes(reinterpret_cast<const char *>(reportBuffer + 1), length);
-    emit readyRead(reinterpret_cast<unsigned char *>(bytes.data()), uint(length));
-    emit readyReadBytes(bytes);
+    // One copy per report for direct receivers; the buffer is read into again.
+    unsigned char bytes[ReportSize];
+    std::memcpy(bytes, reportBuffer + 1, size_t(length));
+    emit readyRead(bytes, uint(length));
+
+    bool first = false;
+    {
+        QMutexLocker lock(&batchMutex);
+        batch.append(char(length));
+        batch.append(reinterpret_cast<const char *>(reportBuffer + 1), length);
+        first = !batchPosted;
+        batchPosted = true;
+    }
+    if (first) {
+        bool woken = false;
+#ifdef Q_OS_LINUX
+        const quint64 one = 1;
+        woken = batchWakeFd >= 0 && ::write(batchWakeFd, &one, sizeof one) == sizeof one;
+#endif
+        if (!woken)
+            emit reportsReady();
+    }
     return count;
+}
+
+void HIDDeviceP::acknowledgeWake()
+{
+#ifdef Q_OS_LINUX
+    quint64 count = 0;
+    if (batchWakeFd >= 0)
+        (void)!::read(batchWakeFd, &count, sizeof count);
+#endif
+}
+
+QByteArray HIDDeviceP::takeReports()
+{
+    QByteArray taken;
+    QMutexLocker lock(&batchMutex);
+    taken.swap(batch);
+    batchPosted = false;
+    return taken;
 }
 
 void HIDDeviceP::nextCommand(QSharedPointer<Command> cmd)

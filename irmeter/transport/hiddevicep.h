@@ -29,6 +29,15 @@ class HidHandle;
 // attempt is written at most once; an attempt the controller has already
 // given up on (a newer one has come) is dropped unwritten, and the completion
 // of a written command is reported for that command only (responseTo).
+//
+// The serial bytes of the reports read are collected in a batch that the
+// main thread takes with takeReports(). The first report of a batch wakes the
+// main thread, the others join it, so however fast reports come at most one
+// wake-up waits for the main thread. The wake-up is a write to an event file
+// descriptor (wakeFd) that the main thread watches: posting a Qt event would
+// take locks of the main thread's event loop, and a busy main thread that
+// the scheduler preempts while holding one would stall the reader for tens of
+// milliseconds. Where no such descriptor exists, reportsReady() is emitted.
 class HIDDeviceP : public QObject
 {
     Q_OBJECT
@@ -39,6 +48,8 @@ public:
     static constexpr int IdleSleepMs = 10;
     // Consecutive failed reads after which the device counts as gone.
     static constexpr int LostAfterErrors = 10;
+    // Scheduling priority (nice value) the read loop asks for where allowed.
+    static constexpr int ReaderNice = -10;
 
     explicit HIDDeviceP(QObject *parent = nullptr);
     ~HIDDeviceP() override;
@@ -67,12 +78,23 @@ public:
     // before close()). Only call while the reader thread is not running.
     void releaseHandle();
 
+    // The reports collected since the last call, in reading order, each as
+    // one byte holding the count n followed by its n serial bytes; the next
+    // report read starts a new batch (thread-safe).
+    QByteArray takeReports();
+    // The descriptor that becomes readable when a batch waits, or -1 when
+    // reportsReady() announces batches instead.
+    int wakeFd() const { return batchWakeFd; }
+    // Resets wakeFd() before the waiting batch is taken (main thread).
+    void acknowledgeWake();
+
 signals:
-    // The serial bytes of one report. data points into a copy that is valid
-    // while the signal is being emitted; receivers in other threads use
-    // readyReadBytes, which carries its own copy.
+    // The serial bytes of one report, emitted in the reader thread. data
+    // points into a copy that is valid while the signal is being emitted;
+    // receivers in other threads take the batch (reportsReady).
     void readyRead(unsigned char *data, uint length);
-    void readyReadBytes(const QByteArray &data);
+    // A new batch of reports waits for takeReports() (only without wakeFd()).
+    void reportsReady();
     // Reads kept failing: the device is gone. The read loop has ended and closed the handle.
     void deviceLost();
     // The transport's controller gave up on a command (its attempts ran out):
@@ -108,6 +130,11 @@ private:
     // The attempt still to be written; a newer attempt replaces it.
     QSharedPointer<Command> pendingWrite;
     bool acceptWrites = false;
+
+    QMutex batchMutex; // guards batch and batchPosted
+    QByteArray batch;
+    bool batchPosted = false;
+    int batchWakeFd = -1;
 };
 
 #endif // HIDDEVICEP_H

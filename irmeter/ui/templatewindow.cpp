@@ -4,8 +4,10 @@
 #include "modelset.h"
 #include "mydmm.h"
 #include "proglobal.h"
+#include "tabrelayoutfilter.h"
 #include "textfit.h"
 #include "ui_templatewindow.h"
+#include "uniformheaderview.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -78,6 +80,19 @@ void TemplateWindow::initWidget()
     ui->tabWidget->setTabText(0, QString());
 
     initPlot();
+
+    // The pages change their contents with every reading; the tab widgets
+    // need not place and repaint themselves for that.
+    for (QTabWidget *tabs : {ui->tabWidget, ui->tabWgTV, ui->tabWidgetChart})
+        TabRelayoutFilter::install(tabs);
+    // Row headers that are measured once rather than after every new row.
+    for (QTableView *view : {ui->tv1, ui->tvStored}) {
+        const QHeaderView *old = view->verticalHeader();
+        auto *rows = new UniformHeaderView(Qt::Vertical, view);
+        rows->setSectionsClickable(old->sectionsClickable());
+        rows->setHighlightSections(old->highlightSections());
+        view->setVerticalHeader(rows);
+    }
 
     ui->tv1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     ui->tv1->horizontalHeader()->setSectionsClickable(false);

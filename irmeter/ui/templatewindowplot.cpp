@@ -88,6 +88,9 @@ void TemplateWindow::initPlot()
     // A replot marks the widget for the window's next paint instead of
     // painting at once.
     plot->setPlottingHint(QCP::phImmediateRefresh, false);
+    // The plot fills its whole area with its background before it draws, so
+    // nothing beneath it needs painting when it is repainted.
+    plot->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 double TemplateWindow::plotValue(const DMMData &record)

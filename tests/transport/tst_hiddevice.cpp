@@ -58,6 +58,50 @@ struct Receiver
     }
 };
 
+// Report i of a test: its first two bytes number it, its length varies.
+QByteArray numbered(int i)
+{
+    QByteArray b = counting(0x20, 2 + i % 61);
+    b[0] = char(i & 0xFF);
+    b[1] = char(i >> 8);
+    return b;
+}
+
+// Counts the wake-ups of the main thread that hand reports to a transport:
+// queued calls to it and activations of its descriptor watchers.
+class DeliveryCounter : public QObject
+{
+public:
+    explicit DeliveryCounter(QObject *transport) : m_transport(transport)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~DeliveryCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool ours = watched == m_transport || watched->parent() == m_transport;
+        if (ours && (event->type() == QEvent::MetaCall || event->type() == QEvent::SockAct))
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QObject *m_transport;
+};
+
+// Waits, without running the event loop, until the reader has taken every
+// report and has had time to hand the last one over.
+bool readerTookAll(VirtualMeterCable &cable)
+{
+    if (!waitWithoutEvents([&] { return cable.pendingInputReports() == 0; }))
+        return false;
+    QThread::msleep(200);
+    return true;
+}
+
 } // namespace
 
 class TstHIDDevice : public QObject
@@ -158,6 +202,88 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rx.viaPointer.size(), expected.size(), 10000);
         QCOMPARE(rx.viaPointer, expected);
         QCOMPARE(rx.viaBytes, expected);
+    }
+
+    // However many reports the reader takes while the main thread is busy,
+    // they reach it in one queued delivery, in reading order, each once.
+    void reportsTakenWhileBusyArriveInOneDelivery_data()
+    {
+        QTest::addColumn<int>("reports");
+        QTest::newRow("one") << 1;
+        QTest::newRow("a few") << 5;
+        QTest::newRow("a kernel ring's worth") << 64;
+        QTest::newRow("a second at the cable's ceiling") << 1000;
+    }
+
+    void reportsTakenWhileBusyArriveInOneDelivery()
+    {
+        QFETCH(int, reports);
+        auto cable = VirtualMeterCable::plugIn();
+        HIDDevice dev;
+        Receiver rx;
+        rx.attach(dev);
+        DeliveryCounter deliveries(&dev);
+        QVERIFY(dev.open(QString::fromLatin1(cable->path())));
+        QList<QByteArray> sent;
+        for (int i = 0; i < reports; ++i) {
+            sent << numbered(i);
+            cable->sendSerial(sent.last());
+        }
+        QVERIFY2(readerTookAll(*cable), "the reader did not take the reports");
+        QTRY_COMPARE_WITH_TIMEOUT(rx.viaPointer.size(), reports, 10000);
+        QCOMPARE(rx.viaPointer, sent);
+        QCOMPARE(rx.viaBytes, sent);
+        QCOMPARE(deliveries.count, 1);
+    }
+
+    // A quiet cable: each report comes alone and is delivered before the
+    // next one is sent, so every delivery must open a new batch.
+    void reportsOneAtATimeAreEachDelivered()
+    {
+        auto cable = VirtualMeterCable::plugIn();
+        HIDDevice dev;
+        Receiver rx;
+        rx.attach(dev);
+        QVERIFY(dev.open(QString::fromLatin1(cable->path())));
+        QList<QByteArray> sent;
+        for (int i = 0; i < 5; ++i) {
+            sent << numbered(i);
+            cable->sendSerial(sent.last());
+            QTRY_COMPARE_WITH_TIMEOUT(rx.viaPointer.size(), i + 1, 10000);
+        }
+        QCOMPARE(rx.viaPointer, sent);
+        QCOMPARE(rx.viaBytes, sent);
+    }
+
+    // A receiver that runs the event loop while it handles a report lets the
+    // next batch in; that batch queues up behind the rest of the current one.
+    void nestedEventLoopKeepsReportOrder()
+    {
+        auto cable = VirtualMeterCable::plugIn();
+        HIDDevice dev;
+        QList<QByteArray> got;
+        QList<QByteArray> sent{numbered(0), numbered(1), numbered(2)};
+        bool nested = false;
+        QObject::connect(&dev, &HIDDevice::readyRead, [&](unsigned char *data, uint length) {
+            got << QByteArray(reinterpret_cast<const char *>(data), int(length));
+            if (got.size() != 1 || nested)
+                return;
+            nested = true;
+            for (int i = 3; i < 6; ++i) {
+                sent << numbered(i);
+                cable->sendSerial(sent.last());
+            }
+            if (!readerTookAll(*cable))
+                return;
+            QCoreApplication::processEvents();
+        });
+        QVERIFY(dev.open(QString::fromLatin1(cable->path())));
+        for (int i = 0; i < 3; ++i)
+            cable->sendSerial(sent.at(i));
+        QVERIFY2(readerTookAll(*cable), "the reader did not take the reports");
+        QTRY_COMPARE_WITH_TIMEOUT(got.size(), 6, 10000);
+        QVERIFY(nested);
+        QCOMPARE(got, sent);
     }
 
     void openTwiceFailsAndLeavesDeviceOpen()

@@ -1,16 +1,24 @@
 // The main window's frame clock: a burst of readings is painted, replotted and
 // scrolled once per frame, the panel shows the newest reading of the burst,
 // a repeated style is not re-applied per reading, and the "No." column is
-// wide enough for every row number.
+// wide enough for every row number. The parts that keep a frame cheap: tab
+// widgets that do not repaint whole when a page's contents change, and row
+// headers that are not measured again for every row.
 #include "datamodel.h"
 #include "recordfactory.h"
+#include "tabrelayoutfilter.h"
 #include "templatewindow.h"
+#include "uniformheaderview.h"
 
+#include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace rf;
@@ -49,6 +57,77 @@ void deliverLive(TemplateWindow &w, QSharedPointer<DMMData> record)
                                       Q_ARG(QSharedPointer<DMMData>, record)));
 }
 
+// Counts the paints that cover the whole of a widget.
+class WholePaintCounter : public QObject
+{
+public:
+    explicit WholePaintCounter(QWidget *watched) : m_watched(watched)
+    {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // (QRegion::contains() only tells whether the two overlap.)
+        if (event->type() == QEvent::Paint &&
+            (QRegion(m_watched->rect()) - static_cast<QPaintEvent *>(event)->region()).isEmpty())
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *m_watched;
+};
+
+// Rows whose header carries no data, as the measurement tables' rows.
+class BlankRowHeaders : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows;
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : 2;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(index.row()) : QVariant();
+    }
+    QVariant headerData(int, Qt::Orientation orientation, int role) const override
+    {
+        return orientation == Qt::Horizontal && role == Qt::DisplayRole ? QVariant("column")
+                                                                        : QVariant();
+    }
+    void setRowCount(int rows)
+    {
+        if (rows > m_rows) {
+            beginInsertRows(QModelIndex(), m_rows, rows - 1);
+            m_rows = rows;
+            endInsertRows();
+        } else if (rows < m_rows) {
+            beginRemoveRows(QModelIndex(), rows, m_rows - 1);
+            m_rows = rows;
+            endRemoveRows();
+        }
+    }
+
+private:
+    int m_rows = 0;
+};
+
+// Lets posted layout requests and paints happen.
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
 } // namespace
 
 class TstFramePacing : public QObject
@@ -62,6 +141,11 @@ private slots:
     void repeatedStyleIsNotReapplied();
     void numberColumnShowsMillionWhole_data();
     void numberColumnShowsMillionWhole();
+    void tabWidgetFollowsWhatItPlaces_data();
+    void tabWidgetFollowsWhatItPlaces();
+    void pageTextChangeDoesNotRepaintTabWidgetWhole();
+    void rowHeaderHintMatchesMeasuredOne_data();
+    void rowHeaderHintMatchesMeasuredOne();
 };
 
 void TstFramePacing::init()
@@ -204,6 +288,139 @@ void TstFramePacing::numberColumnShowsMillionWhole()
     const QString number = QStringLiteral("1000000");
     QCOMPARE(metrics.elidedText(number, view->textElideMode(), room), number);
     QVERIFY(metrics.horizontalAdvance(number) <= room);
+}
+
+void TstFramePacing::tabWidgetFollowsWhatItPlaces_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("tab bar hidden") << QString("hide bar");
+    QTest::newRow("tab bar shown") << QString("show bar");
+}
+
+// What the tab widget itself places still follows every change, with the
+// filter installed: its stack fills the room the tab bar leaves.
+void TstFramePacing::tabWidgetFollowsWhatItPlaces()
+{
+    QFETCH(QString, change);
+    QWidget top;
+    auto *layout = new QVBoxLayout(&top);
+    auto *tabs = new QTabWidget;
+    layout->addWidget(tabs);
+    auto *page = new QWidget;
+    auto *label = new QLabel(QStringLiteral("0"), page);
+    (new QVBoxLayout(page))->addWidget(label);
+    tabs->addTab(page, QStringLiteral("Live"));
+    tabs->addTab(new QWidget, QStringLiteral("Stored"));
+    if (change == QLatin1String("show bar"))
+        tabs->tabBar()->hide();
+    TabRelayoutFilter::install(tabs);
+    top.resize(400, 300);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    settle();
+    // A page change first, absorbed by the filter.
+    label->setText(QStringLiteral("12345.678"));
+    settle();
+
+    // Showing or hiding the bar reaches the tab widget only as a layout request.
+    tabs->tabBar()->setVisible(change == QLatin1String("show bar"));
+    settle();
+
+    const QTabBar *bar = tabs->tabBar();
+    QCOMPARE(bar->size(), bar->isVisible() ? bar->sizeHint().boundedTo(tabs->size()) : bar->size());
+    // The page stack reaches the tab widget's frame on the side away from
+    // the bar, and meets the bar (no gap the height of a bar) when it is
+    // visible.
+    const QRect pane = page->parentWidget()->geometry();
+    QVERIFY(!bar->isVisible() || !bar->geometry().intersects(pane));
+    if (bar->isVisible())
+        QVERIFY2(pane.top() >= bar->geometry().bottom() &&
+                     pane.top() - bar->geometry().bottom() < bar->height(),
+                 qPrintable(QStringLiteral("pane top %1, bar bottom %2")
+                                .arg(pane.top())
+                                .arg(bar->geometry().bottom())));
+    else
+        QVERIFY2(pane.top() < bar->sizeHint().height(),
+                 qPrintable(QStringLiteral("pane top %1").arg(pane.top())));
+    QVERIFY(tabs->width() - pane.right() < 10);
+}
+
+// A page whose label shows a new text on every frame repaints that label,
+// not the whole tab widget.
+void TstFramePacing::pageTextChangeDoesNotRepaintTabWidgetWhole()
+{
+    QWidget top;
+    // The window's own least size is set, as the main window's is, so a
+    // growing label does not change it.
+    top.setMinimumSize(600, 400);
+    auto *layout = new QVBoxLayout(&top);
+    auto *tabs = new QTabWidget;
+    layout->addWidget(tabs);
+    auto *page = new QWidget;
+    auto *label = new QLabel(QStringLiteral("0"), page);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->addWidget(label);
+    pageLayout->addStretch();
+    tabs->addTab(page, QStringLiteral("Live"));
+    TabRelayoutFilter::install(tabs);
+    auto *filter = tabs->findChild<TabRelayoutFilter *>();
+    QVERIFY(filter);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    settle();
+    WholePaintCounter whole(tabs);
+    EventCounter labelPaints(label, QEvent::Paint);
+    const int absorbedBefore = filter->absorbed();
+    for (int i = 0; i < 10; ++i) {
+        label->setText(QString(i + 2, QLatin1Char('8')));
+        settle();
+    }
+    QVERIFY2(labelPaints.count >= 10, qPrintable(QString::number(labelPaints.count)));
+    QCOMPARE(whole.count, 0);
+    // The label's new texts asked for a new layout, and the tab widget was
+    // left out of it.
+    QVERIFY(filter->absorbed() > absorbedBefore);
+    // The label still gets the room its longer text asks for.
+    QVERIFY(label->width() >= label->sizeHint().width());
+}
+
+void TstFramePacing::rowHeaderHintMatchesMeasuredOne_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pointSize"); // 0: the default font
+    QTest::newRow("empty") << 0 << 0;
+    QTest::newRow("one row") << 1 << 0;
+    QTest::newRow("many rows") << 5000 << 0;
+    QTest::newRow("many rows, larger font") << 5000 << 30;
+    QTest::newRow("one row, larger font") << 1 << 30;
+}
+
+// The kept size hint is the one a plain header measures, also after rows
+// come and go and after the font changes.
+void TstFramePacing::rowHeaderHintMatchesMeasuredOne()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pointSize);
+    BlankRowHeaders model;
+    UniformHeaderView uniform(Qt::Vertical);
+    QHeaderView plain(Qt::Vertical);
+    uniform.setModel(&model);
+    plain.setModel(&model);
+    model.setRowCount(1);
+    QCOMPARE(uniform.sizeHint(), plain.sizeHint());
+    const QSize oneRowHint = plain.sizeHint();
+    model.setRowCount(rows);
+    if (pointSize > 0) {
+        QFont font = uniform.font();
+        font.setPointSize(pointSize);
+        uniform.setFont(font);
+        plain.setFont(font);
+    }
+    QCOMPARE(uniform.sizeHint(), plain.sizeHint());
+    if (pointSize > 0 && rows > 0)
+        QVERIFY(uniform.sizeHint().height() > oneRowHint.height());
+    model.setRowCount(0);
+    QCOMPARE(uniform.sizeHint(), plain.sizeHint());
 }
 
 QTEST_MAIN(TstFramePacing)
