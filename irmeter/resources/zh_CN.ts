@@ -354,5 +354,35 @@ Do you want to open this file?</source>
         <comment>mode name</comment>
         <translation>电阻</translation>
     </message>
+    <message>
+        <source>The journal file was damaged. It has been moved to %1 and a new journal was started.</source>
+        <translation>日志文件已损坏，已移至 %1，并已新建日志。</translation>
+    </message>
+    <message>
+        <source>The journal file was locked by another program. It has been moved to %1 and a new journal was started.</source>
+        <translation>日志文件被其他程序锁定，已移至 %1，并已新建日志。</translation>
+    </message>
+    <message>
+        <source>The journal cannot be used (%1). Readings are kept in memory only.</source>
+        <translation>无法使用日志（%1）。读数仅保存在内存中。</translation>
+    </message>
+    <message>
+        <source>The disk is full: readings are no longer saved to the journal. They are kept in memory only.</source>
+        <translation>磁盘已满：读数不再保存到日志，仅保存在内存中。</translation>
+    </message>
+    <message>
+        <source>The journal cannot be written (%1). Readings are kept in memory only.</source>
+        <translation>无法写入日志（%1）。读数仅保存在内存中。</translation>
+    </message>
+    <message numerus="yes">
+        <source>The session started %1 on %2 was not ended properly (%n reading(s) saved). Do you want to restore it?</source>
+        <translation>
+            <numerusform>于 %1 在 %2 上开始的会话未正常结束（已保存 %n 个读数）。是否恢复该会话？</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The session could not be read from the journal.</source>
+        <translation>无法从日志中读取该会话。</translation>
+    </message>
 </context>
 </TS>

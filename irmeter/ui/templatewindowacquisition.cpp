@@ -1,5 +1,6 @@
 #include "templatewindow.h"
 
+#include "appstartup.h"
 #include "datamodel.h"
 #include "dialoghooks.h"
 #include "hiddevice.h"
@@ -73,8 +74,25 @@ void TemplateWindow::on_actionStart_triggered()
 
 bool TemplateWindow::openDevice(const QString &path)
 {
-    if (m_dmm->open(path))
+    if (m_dmm->open(path)) {
+        m_cablePath = path;
+        m_cableSerial.clear();
+        for (const HIDDevInfo &info : HIDDevice::enumerate(CableVendorId, CableProductId)) {
+            if (info.path == path)
+                m_cableSerial = info.serialNumber;
+        }
+        if (m_journal) {
+            JournalSession session;
+            session.program = QStringLiteral("irmeter");
+            session.model = g_modelCode;
+            session.version = g_appVersion;
+            session.cablePath = m_cablePath;
+            session.cableSerial = m_cableSerial;
+            m_journal->beginSession(session);
+            journalEvent(JournalEvent::Connected);
+        }
         return true;
+    }
     DialogHooks::message(QMessageBox::Warning, this, QString(), tr("Failed to open device."),
                          QMessageBox::Ok);
     return false;
@@ -96,6 +114,8 @@ void TemplateWindow::dmmOpened()
 
 void TemplateWindow::dmmClosed()
 {
+    if (m_journal)
+        m_journal->endSession();
     ui->actionStart->setChecked(false);
     ui->actionStart->setCheckable(false);
 }
@@ -107,6 +127,7 @@ void TemplateWindow::communicationTimeout()
     if (m_linkLossReported)
         return;
     m_linkLossReported = true;
+    journalEvent(JournalEvent::CableLost);
     DialogHooks::message(QMessageBox::Critical, this, QString(),
                          tr("Data communication error.The equipment may have been disconnected."),
                          QMessageBox::Ok);
@@ -120,20 +141,26 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
     // The panel shows the newest reading of each frame.
     m_panelPending = data;
     scheduleFrame();
+    const bool recorded = recordLiveData(data);
+    // The journal keeps every reading, also those the rules leave out.
+    journalReading(*data, false, recorded);
+}
 
+bool TemplateWindow::recordLiveData(const QSharedPointer<DMMData> &data)
+{
     if (m_paused)
-        return;
+        return false;
     if (m_samplePoints != -1 && m_currentLiveModel &&
         m_currentLiveModel->rowCount(QModelIndex()) >= m_samplePoints)
-        return;
+        return false;
     if (m_sampleInterval != 0 && !m_sampleDue)
-        return;
+        return false;
     m_sampleDue = false;
     if (ui->tabWgTV->currentIndex() != 0)
-        return;
+        return false;
     // A record of no known mode has no table to go to.
     if (!isKnownMode(data->mode))
-        return;
+        return false;
 
     changeLiveDataMode(data->mode, !m_plotShowsLive);
     m_plotShowsLive = true;
@@ -144,13 +171,23 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
         addDataToPlot(data, ui->plot1->graph(0));
         m_plotViewPending = true;
         scheduleFrame();
+        return true;
     }
+    return false;
 }
 
 void TemplateWindow::updateStoreData(QSharedPointer<DMMData> data)
 {
-    if (!data || !isKnownMode(data->mode))
+    if (!data)
         return;
+    const bool known = isKnownMode(data->mode);
+    if (known)
+        showStoredData(data);
+    journalReading(*data, true, known);
+}
+
+void TemplateWindow::showStoredData(const QSharedPointer<DMMData> &data)
+{
 
     changeStoredDataMode(data->mode, m_plotShowsLive);
     m_plotShowsLive = false;

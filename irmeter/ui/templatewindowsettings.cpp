@@ -77,6 +77,7 @@ void TemplateWindow::on_actionOptions_triggered()
         startSampleTimer();
         m_language = form->cbbLanguage->currentData().toString();
         m_recordAtTesttime = form->cbRecordAtTesttimg->isChecked();
+        journalEvent(JournalEvent::OptionsChanged);
     }
     saveSetting();
 }
