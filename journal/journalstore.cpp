@@ -283,7 +283,8 @@ qint64 JournalStore::insertSession(const JournalSession &s)
     query.prepare(QStringLiteral(
         "INSERT INTO sessions(program, model, version, cable_path, cable_serial, started)"
         " VALUES(?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(s.program);
+    // A null text would be SQL NULL, which the program column refuses.
+    query.addBindValue(s.program.isNull() ? QStringLiteral("") : s.program);
     query.addBindValue(s.model);
     query.addBindValue(s.version);
     query.addBindValue(s.cablePath);

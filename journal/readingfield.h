@@ -22,6 +22,10 @@ struct ReadingField
 // table recorded it, and every field of its record.
 struct JournalReading
 {
+    // The mode of a reading of the earlier tester, which has no meter modes:
+    // its fields are "value" (a quantity), "function" and "remark".
+    static constexpr int ConsoleMode = 100;
+
     qint64 msecs = 0;  // milliseconds since the epoch, UTC
     int utcOffset = 0; // seconds east of UTC where it was taken
     int mode = 0;

@@ -23,6 +23,7 @@
 
 class ClickPanel;
 class HidDevice;
+class Journal;
 class HidDeviceController;
 class LcdPanel;
 class QListWidget;
@@ -114,6 +115,10 @@ public:
 
     static QByteArray featureReport(); // the 10-byte serial set-up, 2400 bit/s
 
+    // Every reading the display shows also goes to `journal` (not owned), in
+    // one session per connection; null keeps nothing.
+    void setJournal(Journal *journal);
+
     static constexpr int kSilentReportLimit = ConsoleFrameAssembler::kSilentReportLimit;
     static constexpr int kMaxFrameHexChars = ConsoleFrameAssembler::kMaxFrameHexChars;
     static constexpr int kMaxHistoryEntries = 2000;
@@ -141,6 +146,7 @@ private:
     void setReading(const ConsoleReading &reading);
 
     QPointer<HidDevice> m_currentDevice;
+    QPointer<Journal> m_journal;
     bool m_holding = false;
     int m_frameHoldMs = 500;
     int m_frameSeq = 0;
