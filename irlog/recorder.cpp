@@ -2,6 +2,7 @@
 
 #include "hiddevice.h"
 #include "hidrawprobe.h"
+#include "journal.h"
 #include "modelset.h"
 #include "mydmm.h"
 #include "readingfields.h"
@@ -80,6 +81,8 @@ bool Recorder::start()
         say(QStringLiteral("cannot open the cable %1").arg(path));
         return false;
     }
+    if (m_options.journal && !openJournal(path))
+        return false;
     m_clock.start();
     if (m_options.duration > 0)
         QTimer::singleShot(qRound64(m_options.duration * 1000), this, [this] { finish(0); });
@@ -88,6 +91,34 @@ bool Recorder::start()
         connect(m_demoTimer, &QTimer::timeout, this, &Recorder::demoStep);
         m_demoTimer->start(qMax(1, m_options.demoIntervalMs));
     }
+    return true;
+}
+
+bool Recorder::openJournal(const QString &path)
+{
+    m_journal = std::make_unique<Journal>();
+    QObject::connect(m_journal.get(), &Journal::problem,
+                     [](JournalStore::Problem, const QString &detail) {
+                         say(QStringLiteral("journal: %1").arg(detail));
+                     });
+    Journal::Options options;
+    if (!m_journal->open(options)) {
+        say(QStringLiteral("the journal %1 cannot be used").arg(m_journal->path()));
+        m_dmm->close();
+        return false;
+    }
+    JournalSession session;
+    session.program = QStringLiteral("irlog");
+    session.model = QStringLiteral(IRMETER_MODEL_CODE);
+    session.version = QStringLiteral(IRLOG_VERSION);
+    session.cablePath = path;
+    for (const HIDDevInfo &info :
+         HIDDevice::enumerate(VirtualMeterCable::VendorId, VirtualMeterCable::ProductId)) {
+        if (info.path == path)
+            session.cableSerial = info.serialNumber;
+    }
+    m_journal->beginSession(session);
+    m_journal->record(JournalEvent::Connected);
     return true;
 }
 
@@ -103,6 +134,9 @@ void Recorder::onReading(const QSharedPointer<DMMData> &record, bool stored)
 {
     if (m_done || !record)
         return;
+    // Taken first: the writer's table normalises the record's boxes.
+    if (m_journal)
+        m_journal->append(ReadingFields::journalReading(*record, stored, true));
     if (!m_writer->write(m_fields->read(record, stored))) {
         say(m_writer->errorString());
         finish(1);
@@ -118,6 +152,8 @@ void Recorder::onLinkLost()
     if (m_done)
         return;
     say(QStringLiteral("the connection to the tester was lost"));
+    if (m_journal)
+        m_journal->record(JournalEvent::CableLost);
     finish(1);
 }
 
@@ -138,5 +174,13 @@ void Recorder::finish(int status)
             .arg(m_live)
             .arg(m_stored)
             .arg(m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0, 0, 'f', 1));
+    if (m_journal) {
+        m_journal->endSession();
+        m_journal->flush();
+        // Only what is committed is said to be saved.
+        say(QStringLiteral("%1 readings saved to the journal %2")
+                .arg(m_journal->saved())
+                .arg(m_journal->path()));
+    }
     emit finished(status);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DMMData;
+class Journal;
 class ModelSet;
 class MyDMM;
 class QTimer;
@@ -20,8 +21,10 @@ class VirtualTester;
 // `irlog record` for the meter: opens a cable (or the virtual tester on a
 // virtual cable) through the same link the window uses, writes every live
 // and stored reading as it is decoded, and ends after a count, a duration,
-// a termination signal, a lost cable or a failed write. Everything runs on
-// the main thread; the link's reader thread only hands reports over.
+// a termination signal, a lost cable or a failed write; with the journal on,
+// the readings also go to the session journal as one session. Everything
+// runs on the main thread except the journal's writer; the link's reader
+// thread only hands reports over.
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,7 @@ public:
         double duration = 0;      // seconds; 0 = no limit
         int demoIntervalMs = 100; // virtual tester's step
         int demoStoredAfter = 10; // live steps before the memory dump
+        bool journal = false;     // also into the session journal
     };
 
     Recorder(const Options &options, ReadingWriter *writer, QObject *parent = nullptr);
@@ -52,11 +56,13 @@ private:
     void onLinkLost();
     void demoStep();
     QString choosePath();
+    [[nodiscard]] bool openJournal(const QString &path);
 
     Options m_options;
     ReadingWriter *m_writer;
     ModelSet *m_models;
     std::unique_ptr<ReadingFields> m_fields;
+    std::unique_ptr<Journal> m_journal;
     MyDMM *m_dmm;
     std::shared_ptr<VirtualMeterCable> m_cable;
     VirtualTester *m_tester = nullptr;

@@ -26,8 +26,10 @@ QString Journal::defaultPath()
     const QString fromEnvironment = qEnvironmentVariable("IRM_JOURNAL");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("journal.sqlite"));
+    // irmeter's application-data folder, whichever program asks: irconsole
+    // and irlog write into the same journal.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Brasko/irmeter/journal.sqlite"));
 }
 
 bool Journal::open(const Options &options)

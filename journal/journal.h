@@ -36,8 +36,8 @@ public:
     // Ends an open session and writes everything queued.
     ~Journal() override;
 
-    // The file of this user: $IRM_JOURNAL when set, else "journal.sqlite" in
-    // the application-data folder.
+    // The file of this user, one for all the programs: $IRM_JOURNAL when
+    // set, else "journal.sqlite" in irmeter's application-data folder.
     static QString defaultPath();
 
     // Opens (checks, repairs, migrates) and starts the writer. False when the

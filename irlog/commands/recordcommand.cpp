@@ -32,7 +32,10 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         QStringLiteral("demo-interval"),
         QStringLiteral("Milliseconds between two readings of the virtual tester (default 100)."),
         QStringLiteral("MS"), QStringLiteral("100"));
-    parser.addOptions({demo, tester, device, count, duration, format, output, interval});
+    const QCommandLineOption journal(
+        QStringLiteral("journal"),
+        QStringLiteral("Also keep the readings in the session journal that irmeter uses."));
+    parser.addOptions({demo, tester, device, count, duration, format, output, interval, journal});
     parser.process(args);
     if (parser.positionalArguments().size() > 1)
         return usageError(QStringLiteral("record takes no arguments"));
@@ -40,6 +43,7 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
     Recorder::Options options;
     options.demo = parser.isSet(demo);
     options.device = parser.value(device);
+    options.journal = parser.isSet(journal);
     if (parser.value(tester) == QLatin1String("console"))
         return usageError(QStringLiteral("--tester console is not supported yet"));
     if (parser.value(tester) != QLatin1String("meter"))

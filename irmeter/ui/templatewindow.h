@@ -150,7 +150,6 @@ private:
     bool recordLiveData(const QSharedPointer<DMMData> &data);
     // A stored reading into its table and the plot, the Stored page in front.
     void showStoredData(const QSharedPointer<DMMData> &data);
-    void journalReading(const DMMData &record, bool stored, bool recorded);
     void journalEvent(JournalEvent::Kind kind, const QString &detail = QString());
     void offerRestore();
     void initObject();

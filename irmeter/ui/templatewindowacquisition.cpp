@@ -7,6 +7,7 @@
 #include "hidrawprobe.h"
 #include "irmeterlogging.h"
 #include "mydmm.h"
+#include "readingfields.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
 
@@ -141,9 +142,14 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
     // The panel shows the newest reading of each frame.
     m_panelPending = data;
     scheduleFrame();
-    const bool recorded = recordLiveData(data);
-    // The journal keeps every reading, also those the rules leave out.
-    journalReading(*data, false, recorded);
+    // The journal keeps every reading, also those the rules leave out, as
+    // decoded: taken before the table and the plot normalise its boxes.
+    JournalReading reading;
+    if (m_journal)
+        reading = ReadingFields::journalReading(*data, false, false);
+    reading.recorded = recordLiveData(data);
+    if (m_journal)
+        m_journal->append(std::move(reading));
 }
 
 bool TemplateWindow::recordLiveData(const QSharedPointer<DMMData> &data)
@@ -181,9 +187,10 @@ void TemplateWindow::updateStoreData(QSharedPointer<DMMData> data)
     if (!data)
         return;
     const bool known = isKnownMode(data->mode);
+    if (m_journal)
+        m_journal->append(ReadingFields::journalReading(*data, true, known));
     if (known)
         showStoredData(data);
-    journalReading(*data, true, known);
 }
 
 void TemplateWindow::showStoredData(const QSharedPointer<DMMData> &data)

@@ -23,12 +23,6 @@ bool TemplateWindow::startJournal(const Journal::Options &options)
     return true;
 }
 
-void TemplateWindow::journalReading(const DMMData &record, bool stored, bool recorded)
-{
-    if (m_journal)
-        m_journal->append(ReadingFields::journalReading(record, stored, recorded));
-}
-
 void TemplateWindow::journalEvent(JournalEvent::Kind kind, const QString &detail)
 {
     if (m_journal)
