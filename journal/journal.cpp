@@ -55,7 +55,12 @@ bool Journal::open(const Options &options)
     }
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("journal"));
-    m_writer = new JournalWriter(m_queue, m_path, storeOptions, options.flushIntervalMs);
+    const qint64 endedBefore =
+        options.keepDays > 0
+            ? QDateTime::currentMSecsSinceEpoch() - qint64(options.keepDays) * 24 * 3600 * 1000
+            : 0;
+    m_writer = new JournalWriter(m_queue, m_path, storeOptions, options.flushIntervalMs,
+                                 endedBefore, options.maxBytes);
     m_writer->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
     connect(m_writer, &JournalWriter::problem, this, &Journal::onWriterProblem);

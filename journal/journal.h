@@ -30,6 +30,10 @@ public:
         int flushIntervalMs = 200; // longest wait of a reading in memory
         int busyTimeoutMs = 10000; // wait for another program's write
         qint64 maxPageCount = 0;   // file size limit in pages (0: none)
+        // What is kept: ended sessions younger than keepDays (0: any age),
+        // and no more than maxBytes of them (0: no limit); applied at open.
+        int keepDays = 365;
+        qint64 maxBytes = qint64(2) << 30;
     };
 
     explicit Journal(QObject *parent = nullptr);

@@ -88,6 +88,7 @@ bool JournalStore::isOpen() const
 
 void JournalStore::close()
 {
+    m_insertReading.reset();
     if (!QSqlDatabase::contains(m_connection))
         return;
     {
@@ -299,21 +300,30 @@ qint64 JournalStore::insertSession(const JournalSession &s)
 
 bool JournalStore::insertReading(qint64 session, const JournalReading &r)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral(
-        "INSERT INTO readings(session, time, utc_offset, mode, stored, recorded, fields)"
-        " VALUES(?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(session);
-    query.addBindValue(r.msecs);
-    query.addBindValue(r.utcOffset);
-    query.addBindValue(r.mode);
-    query.addBindValue(int(r.stored));
-    query.addBindValue(int(r.recorded));
-    query.addBindValue(QString::fromUtf8(encodeFields(r.fields)));
-    if (query.exec())
-        return true;
-    fail(QStringLiteral("insert reading"), query.lastError());
-    return false;
+    if (!m_insertReading) {
+        m_insertReading = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        if (!m_insertReading->prepare(QStringLiteral(
+                "INSERT INTO readings(session, time, utc_offset, mode, stored, recorded, fields)"
+                " VALUES(?, ?, ?, ?, ?, ?, ?)"))) {
+            fail(QStringLiteral("insert reading"), m_insertReading->lastError());
+            m_insertReading.reset();
+            return false;
+        }
+    }
+    QSqlQuery &query = *m_insertReading;
+    query.bindValue(0, session);
+    query.bindValue(1, r.msecs);
+    query.bindValue(2, r.utcOffset);
+    query.bindValue(3, r.mode);
+    query.bindValue(4, int(r.stored));
+    query.bindValue(5, int(r.recorded));
+    query.bindValue(6, QString::fromUtf8(encodeFields(r.fields)));
+    const bool ok = query.exec();
+    if (!ok)
+        fail(QStringLiteral("insert reading"), query.lastError());
+    // Done with the statement, so that it holds no read lock between batches.
+    query.finish();
+    return ok;
 }
 
 bool JournalStore::insertEvent(qint64 session, const JournalEventRow &e)
@@ -353,6 +363,55 @@ bool JournalStore::deleteSession(qint64 session)
         return true;
     fail(QStringLiteral("delete session"), query.lastError());
     return false;
+}
+
+qint64 JournalStore::usedBytes()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT (SELECT page_count FROM pragma_page_count())"
+                                   " - (SELECT freelist_count FROM pragma_freelist_count()),"
+                                   " (SELECT page_size FROM pragma_page_size())")) ||
+        !query.next())
+        return -1;
+    return query.value(0).toLongLong() * query.value(1).toLongLong();
+}
+
+qint64 JournalStore::prune(qint64 endedBefore, qint64 maxBytes)
+{
+    qint64 deleted = 0;
+    if (endedBefore > 0) {
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        query.prepare(QStringLiteral("DELETE FROM sessions WHERE ended IS NOT NULL AND ended < ?"));
+        query.addBindValue(endedBefore);
+        if (!query.exec()) {
+            fail(QStringLiteral("prune"), query.lastError());
+            return -1;
+        }
+        deleted += query.numRowsAffected();
+    }
+    if (maxBytes <= 0)
+        return deleted;
+    while (true) {
+        const qint64 used = usedBytes();
+        if (used < 0)
+            return -1;
+        if (used <= maxBytes)
+            break;
+        QSqlQuery oldest(QSqlDatabase::database(m_connection, false));
+        if (!oldest.exec(QStringLiteral("SELECT id FROM sessions WHERE ended IS NOT NULL"
+                                        " ORDER BY ended, id LIMIT 1"))) {
+            fail(QStringLiteral("prune"), oldest.lastError());
+            return -1;
+        }
+        if (!oldest.next())
+            break; // only open sessions left: they are kept whatever they take
+        const qint64 id = oldest.value(0).toLongLong();
+        oldest.finish();
+        if (!deleteSession(id))
+            return -1;
+        ++deleted;
+    }
+    return deleted;
 }
 
 QList<JournalSession> JournalStore::sessions()

@@ -10,6 +10,9 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+
+class QSqlQuery;
 
 // One connection to a journal file: opening with its checks and repairs,
 // the schema and its migrations, and the reads and writes of sessions,
@@ -63,6 +66,13 @@ public:
     [[nodiscard]] bool insertEvent(qint64 session, const JournalEventRow &event);
     [[nodiscard]] bool endSession(qint64 session, qint64 ended, bool crashed);
     [[nodiscard]] bool deleteSession(qint64 session);
+    // Deletes ended sessions that ended before `endedBefore` (ms since the
+    // epoch; 0: none by age), then the oldest ended ones while the readings
+    // take more than `maxBytes` (0: no limit). Open and orphaned sessions
+    // are never touched. Returns the number deleted, or -1 on a failure.
+    qint64 prune(qint64 endedBefore, qint64 maxBytes);
+    // Bytes the journal's pages in use take.
+    qint64 usedBytes();
 
     // Reads.
     QList<JournalSession> sessions();
@@ -88,6 +98,8 @@ private:
     bool moveAside(const QString &path);
 
     QString m_connection;
+    // The reading insert, prepared once per connection: it runs per reading.
+    std::unique_ptr<QSqlQuery> m_insertReading;
     QString m_path;
     QString m_error;
     QString m_movedTo;

@@ -6,9 +6,9 @@
 #include <QTimer>
 
 JournalWriter::JournalWriter(JournalQueue *queue, QString path, JournalStore::OpenOptions options,
-                             int flushIntervalMs)
+                             int flushIntervalMs, qint64 endedBefore, qint64 maxBytes)
     : m_queue(queue), m_path(std::move(path)), m_options(options),
-      m_flushIntervalMs(flushIntervalMs)
+      m_flushIntervalMs(flushIntervalMs), m_endedBefore(endedBefore), m_maxBytes(maxBytes)
 {}
 
 JournalWriter::~JournalWriter() = default;
@@ -23,6 +23,19 @@ void JournalWriter::start()
         emit problem(int(m_store->problem()), m_store->lastError());
         m_store.reset();
         return;
+    }
+    // Old sessions go before the first write; a failure here only keeps them.
+    if (m_endedBefore > 0 || m_maxBytes > 0) {
+        if (m_store->begin()) {
+            const qint64 deleted = m_store->prune(m_endedBefore, m_maxBytes);
+            if (deleted < 0 || !m_store->commit()) {
+                m_store->rollback();
+                qCWarning(irmJournal).noquote()
+                    << "journal: old sessions kept:" << m_store->lastError();
+            } else if (deleted > 0) {
+                qCInfo(irmJournal) << "journal: deleted" << deleted << "old sessions";
+            }
+        }
     }
     m_timer = new QTimer(this);
     m_timer->setInterval(m_flushIntervalMs);

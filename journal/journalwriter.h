@@ -57,8 +57,10 @@ class JournalWriter : public QObject
 {
     Q_OBJECT
 public:
+    // `endedBefore` and `maxBytes` are the retention limits applied at start
+    // (see JournalStore::prune).
     JournalWriter(JournalQueue *queue, QString path, JournalStore::OpenOptions options,
-                  int flushIntervalMs);
+                  int flushIntervalMs, qint64 endedBefore = 0, qint64 maxBytes = 0);
     ~JournalWriter() override;
 
     // Readings committed so far (any thread).
@@ -88,6 +90,8 @@ private:
     QString m_path;
     JournalStore::OpenOptions m_options;
     int m_flushIntervalMs;
+    qint64 m_endedBefore;
+    qint64 m_maxBytes;
     std::unique_ptr<JournalStore> m_store;
     QTimer *m_timer = nullptr;
     QVector<JournalEntry> m_unsaved;

@@ -2,6 +2,7 @@
 #include "journalstore.h"
 #include "sessionlock.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -86,6 +87,8 @@ private slots:
     void fullDiskIsReportedOnceAndNothingUnsavedCounts();
     void twoJournalsOnOneFileKeepTheirSessions();
     void orphanIsASessionWithoutLivingOwner();
+    void oldSessionsGoAtOpen_data();
+    void oldSessionsGoAtOpen();
 };
 
 void TestJournal::writesWhatAnotherReaderSees()
@@ -392,6 +395,64 @@ void TestJournal::orphanIsASessionWithoutLivingOwner()
     live.flush();
     QCOMPARE(store.orphans().size(), 0);
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 0);
+}
+
+void TestJournal::oldSessionsGoAtOpen_data()
+{
+    QTest::addColumn<int>("keepDays");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("no limits") << 0 << qint64(0) << "old|recent|open";
+    QTest::newRow("a year") << 365 << qint64(0) << "recent|open";
+    QTest::newRow("room to spare") << 0 << (qint64(1) << 30) << "old|recent|open";
+    QTest::newRow("over the size") << 0 << qint64(1) << "open";
+}
+
+void TestJournal::oldSessionsGoAtOpen()
+{
+    QFETCH(int, keepDays);
+    QFETCH(qint64, maxBytes);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    const qint64 day = 24 * 3600 * 1000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    {
+        JournalStore store;
+        QCOMPARE(store.open(path, {}), JournalStore::OpenResult::Opened);
+        QVERIFY(store.begin());
+        // Ended 400 and 10 days ago, and one never ended (its program may
+        // still run, or a restore is still to be offered).
+        const struct
+        {
+            const char *serial;
+            qint64 ended;
+        } sessions[] = {{"old", now - 400 * day}, {"recent", now - 10 * day}, {"open", 0}};
+        for (const auto &s : sessions) {
+            JournalSession session =
+                makeSession(QStringLiteral("irmeter"), QString::fromLatin1(s.serial));
+            session.started = now - 500 * day;
+            const qint64 id = store.insertSession(session);
+            QVERIFY(id != 0);
+            for (int i = 0; i < 200; ++i)
+                QVERIFY(store.insertReading(id, makeReading(i)));
+            if (s.ended)
+                QVERIFY(store.endSession(id, s.ended, false));
+        }
+        QVERIFY(store.commit());
+    }
+    Journal journal;
+    Journal::Options o = options(path);
+    o.keepDays = keepDays;
+    o.maxBytes = maxBytes;
+    QVERIFY(journal.open(o));
+    journal.flush();
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT cable_serial FROM sessions ORDER BY id"))
+                 .replace(QLatin1Char('\n'), QLatin1Char('|')),
+             kept);
+    // The readings of deleted sessions went with them.
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+             QString::number(200 * (kept.count(QLatin1Char('|')) + 1)));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
