@@ -384,5 +384,57 @@ Do you want to open this file?</source>
         <source>The session could not be read from the journal.</source>
         <translation>无法从日志中读取该会话。</translation>
     </message>
+    <message>
+        <source>Sessions</source>
+        <translation>会话</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>开始时间</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Cable</source>
+        <translation>连接线</translation>
+    </message>
+    <message>
+        <source>Readings</source>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>事件</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>stored %1: %2</source>
+        <translation>存储 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source> (not ended)</source>
+        <translation>（未正常结束）</translation>
+    </message>
+    <message>
+        <source>A session that has not ended cannot be deleted.</source>
+        <translation>未结束的会话不能删除。</translation>
+    </message>
+    <message>
+        <source>Delete this session and its readings?</source>
+        <translation>删除该会话及其读数？</translation>
+    </message>
 </context>
 </TS>

@@ -111,6 +111,8 @@ public:
     // Fills the tables and the plot with the readings of journal session
     // `id` as they were shown; false when it could not be read.
     [[nodiscard]] bool restoreSession(qint64 id);
+    // The sessions of the journal (Ctrl+J once the journal is on).
+    void showSessions();
 
 protected:
     bool event(QEvent *event) override;

@@ -5,9 +5,11 @@
 #include "irmeterlogging.h"
 #include "modelset.h"
 #include "readingfields.h"
+#include "sessionsdialog.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -19,8 +21,24 @@ bool TemplateWindow::startJournal(const Journal::Options &options)
     connect(m_journal, &Journal::problem, this, &TemplateWindow::journalProblem);
     if (!m_journal->open(options))
         return false;
+    if (!findChild<QAction *>(QStringLiteral("actionSessions"))) {
+        // A shortcut of the window, not a tool-bar button: the bar stays as it is.
+        auto *sessions = new QAction(tr("Sessions"), this);
+        sessions->setObjectName(QStringLiteral("actionSessions"));
+        sessions->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+        connect(sessions, &QAction::triggered, this, &TemplateWindow::showSessions);
+        addAction(sessions);
+    }
     offerRestore();
     return true;
+}
+
+void TemplateWindow::showSessions()
+{
+    if (!m_journal)
+        return;
+    SessionsDialog dialog(m_journal->path(), this);
+    dialog.exec();
 }
 
 void TemplateWindow::journalEvent(JournalEvent::Kind kind, const QString &detail)

@@ -7,6 +7,7 @@
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
+#include "sessionsdialog.h"
 #include "templatewindow.h"
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
@@ -19,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +70,7 @@ private slots:
     void sessionKeepsCableAndEvents();
     void fullDiskIsSaidOnceAndTablesGoOn();
     void restoreAfterKilledInstances();
+    void sessionsAreListedOpenedAndDeleted();
 
 private:
     void makeWindow(const Journal::Options &options);
@@ -351,6 +354,45 @@ void TestJournalWindow::restoreAfterKilledInstances()
     m_messages.clear();
     makeWindow(journalOptions());
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestJournalWindow::sessionsAreListedOpenedAndDeleted()
+{
+    makeWindow(journalOptions());
+    start();
+    feedLive(irFields(1.0f));
+    feedLive(irFields(2.0f));
+    feedStored(irFields(3.0f));
+    stop();
+    start();
+    feedLive(irFields(4.0f));
+    stop();
+
+    SessionsDialog dialog(journalPath(), m_window);
+    QCOMPARE(dialog.table()->rowCount(), 2);
+    // Newest first.
+    QCOMPARE(dialog.table()->item(0, SessionsDialog::ColReadings)->text(), QStringLiteral("IR: 1"));
+    QCOMPARE(dialog.table()->item(1, SessionsDialog::ColReadings)->text(),
+             QStringLiteral("IR: 2, stored IR: 1"));
+    QCOMPARE(dialog.table()->item(1, SessionsDialog::ColProgram)->text(),
+             QStringLiteral("irmeter"));
+    QVERIFY(dialog.table()->item(1, SessionsDialog::ColCable)->text().contains("CABLE-7"));
+    QCOMPARE(dialog.table()->item(1, SessionsDialog::ColEvents)->text(),
+             QStringLiteral("connected"));
+
+    // Opening the older one shows just its rows.
+    QVERIFY(dialog.openRow(1));
+    QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), 2);
+    QCOMPARE(m_window->models()->storedModel(DMMData::dmIR)->rowCount(), 1);
+    QCOMPARE(m_window->currentStoredModel(), m_window->models()->storedModel(DMMData::dmIR));
+    QCOMPARE(child<QTabWidget>("tabWgTV")->currentIndex(), 1);
+
+    QVERIFY(dialog.deleteRow(1));
+    QCOMPARE(dialog.table()->rowCount(), 1);
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions;"
+                                                  " SELECT COUNT(*) FROM readings")),
+             QStringLiteral("1\n1"));
+    QVERIFY(!dialog.openRow(5));
 }
 
 QTEST_MAIN(TestJournalWindow)
