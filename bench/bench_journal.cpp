@@ -117,7 +117,9 @@ void BM_Restore(benchmark::State &state)
                 return;
             }
         }
-        if (!store.commit()) {
+        // Ended, so that the window does not offer it as a crashed session.
+        if (!store.endSession(session, QDateTime::currentMSecsSinceEpoch(), false) ||
+            !store.commit()) {
             state.SkipWithError("journal commit failed");
             return;
         }

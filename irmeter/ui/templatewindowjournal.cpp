@@ -130,6 +130,11 @@ bool TemplateWindow::restoreSession(qint64 id)
     if (store.open(m_journal->path(), options) != JournalStore::OpenResult::Opened)
         return false;
 
+    // The views let go of their models while the rows go in, so that a
+    // million rows do not each lay a view out; the mode switches below give
+    // them back.
+    ui->tv1->setModel(nullptr);
+    ui->tvStored->setModel(nullptr);
     for (DataModel *model : qAsConst(m_liveModels))
         model->clear();
     for (DataModel *model : qAsConst(m_storedModels))
