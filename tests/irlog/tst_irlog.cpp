@@ -250,12 +250,12 @@ void TestIrlog::journalHoldsWhatWasWritten()
     const QString journal = m_dir.filePath(QStringLiteral("journal.sqlite"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("IRM_JOURNAL"), journal);
-    const Run run = runIrlog(
-        {QStringLiteral("record"), QStringLiteral("--demo"), QStringLiteral("--demo-interval"),
-         QStringLiteral("2"), QStringLiteral("--count"), QString::number(count),
-         QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("-o"), file,
-         QStringLiteral("--journal")},
-        env);
+    const Run run =
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                  QStringLiteral("--demo-interval"), QStringLiteral("2"), QStringLiteral("--count"),
+                  QString::number(count), QStringLiteral("--format"), QStringLiteral("jsonl"),
+                  QStringLiteral("-o"), file, QStringLiteral("--journal")},
+                 env);
     QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.err.constData());
     QVERIFY2(run.err.contains(QByteArray::number(count) + " readings saved to the journal"),
              run.err.constData());
@@ -267,18 +267,18 @@ void TestIrlog::journalHoldsWhatWasWritten()
         const QJsonObject row = value.toObject();
         const QString mode = row.value(QStringLiteral("mode")).toString();
         const char *main = mode == "CAP" ? "cap" : mode == "VOLT" ? "volt" : "res";
-        written << QStringLiteral("%1|%2").arg(
-                       row.value(QStringLiteral("source")).toString() == "stored" ? 1 : 0)
+        written << QStringLiteral("%1|%2")
+                       .arg(row.value(QStringLiteral("source")).toString() == "stored" ? 1 : 0)
                        .arg(row.value(QLatin1String(main)).toObject().value("text").toString());
     }
     QProcess sqlite;
-    sqlite.start(QStringLiteral("sqlite3"),
-                 {journal, QStringLiteral(
-                               "SELECT stored, COALESCE(json_extract(fields, '$.res[2]'),"
-                               " json_extract(fields, '$.cap[2]'),"
-                               " json_extract(fields, '$.volt[2]')) FROM readings ORDER BY id;"
-                               "SELECT program, cable_serial, ended IS NOT NULL FROM sessions;"
-                               "SELECT kind FROM events;")});
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {journal, QStringLiteral("SELECT stored, COALESCE(json_extract(fields, '$.res[2]'),"
+                                 " json_extract(fields, '$.cap[2]'),"
+                                 " json_extract(fields, '$.volt[2]')) FROM readings ORDER BY id;"
+                                 "SELECT program, cable_serial, ended IS NOT NULL FROM sessions;"
+                                 "SELECT kind FROM events;")});
     QVERIFY(sqlite.waitForFinished(ProcessTimeoutMs));
     QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
              written.join(QLatin1Char('\n')) + QStringLiteral("\nirlog|DEMO|1\nconnected"));
