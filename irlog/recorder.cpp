@@ -3,6 +3,7 @@
 #include "hiddevice.h"
 #include "hidlayer.h"
 #include "hidrawprobe.h"
+#include "journal.h"
 #include "modelset.h"
 #include "mydmm.h"
 #include "readingfields.h"
@@ -23,7 +24,11 @@ Recorder::Recorder(const Options &options, ReadingWriter *writer, QObject *paren
             [this](QSharedPointer<DMMData> record) { onReading(record, false); });
     connect(m_dmm, &MyDMM::updateStoreData, this,
             [this](QSharedPointer<DMMData> record) { onReading(record, true); });
-    connect(m_dmm, &MyDMM::communicationTimeout, this, [this] { lose(QString()); });
+    connect(m_dmm, &MyDMM::communicationTimeout, this, [this] {
+        if (m_journal && !isFinished())
+            m_journal->record(JournalEvent::CableLost);
+        lose(QString());
+    });
 }
 
 Recorder::~Recorder()
@@ -85,12 +90,38 @@ bool Recorder::start()
             (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return false;
     }
+    if (options().journal && !openJournal(path))
+        return false;
     begin();
     if (m_tester) {
         m_demoTimer = new QTimer(this);
         connect(m_demoTimer, &QTimer::timeout, this, &Recorder::demoStep);
         m_demoTimer->start(qMax(1, options().demoIntervalMs));
     }
+    return true;
+}
+
+bool Recorder::openJournal(const QString &path)
+{
+    m_journal = std::make_unique<Journal>();
+    QObject::connect(m_journal.get(), &Journal::problem,
+                     [](JournalStore::Problem, const QString &detail) {
+                         say(QStringLiteral("journal: %1").arg(detail));
+                     });
+    Journal::Options journalOptions;
+    if (!m_journal->open(journalOptions)) {
+        say(QStringLiteral("the journal %1 cannot be used").arg(m_journal->path()));
+        m_dmm->close();
+        return false;
+    }
+    JournalSession session;
+    session.program = QStringLiteral("irlog");
+    session.model = QStringLiteral(IRMETER_MODEL_CODE);
+    session.version = QStringLiteral(IRLOG_VERSION);
+    session.cablePath = path;
+    session.cableSerial = cableSerial();
+    m_journal->beginSession(session);
+    m_journal->record(JournalEvent::Connected);
     return true;
 }
 
@@ -134,6 +165,9 @@ void Recorder::onReading(const QSharedPointer<DMMData> &record, bool stored)
 {
     if (isFinished() || !record)
         return;
+    // Taken first: the writer's table normalises the record's boxes.
+    if (m_journal)
+        m_journal->append(ReadingFields::journalReading(*record, stored, true));
     take(m_fields->read(record, stored));
 }
 
@@ -142,4 +176,12 @@ void Recorder::stopLink()
     if (m_demoTimer)
         m_demoTimer->stop();
     m_dmm->close();
+    if (m_journal) {
+        m_journal->endSession();
+        m_journal->flush();
+        // Only what is committed is said to be saved.
+        say(QStringLiteral("%1 readings saved to the journal %2")
+                .arg(m_journal->saved())
+                .arg(m_journal->path()));
+    }
 }

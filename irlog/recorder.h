@@ -8,6 +8,7 @@
 #include <memory>
 
 class DMMData;
+class Journal;
 class ModelSet;
 class MyDMM;
 class QTimer;
@@ -17,8 +18,9 @@ class VirtualTester;
 
 // `irlog record` for the meter: opens a cable (or the virtual tester on a
 // virtual cable) through the same link the window uses, writes every live
-// and stored reading as it is decoded. Everything runs on the main thread;
-// the link's reader thread only hands reports over.
+// and stored reading as it is decoded; with the journal on, the readings also
+// go to the session journal as one session, whose writer has its own thread. Everything runs on the
+// main thread; the link's reader thread only hands reports over.
 class Recorder : public Recording
 {
     Q_OBJECT
@@ -38,9 +40,11 @@ private:
     void onReading(const QSharedPointer<DMMData> &record, bool stored);
     void demoStep();
     QString choosePath();
+    [[nodiscard]] bool openJournal(const QString &path);
 
     ModelSet *m_models;
     std::unique_ptr<ReadingFields> m_fields;
+    std::unique_ptr<Journal> m_journal;
     MyDMM *m_dmm;
     std::shared_ptr<VirtualMeterCable> m_cable;
     VirtualTester *m_tester = nullptr;

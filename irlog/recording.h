@@ -41,6 +41,7 @@ public:
         int demoUnplugAfter = 0;  // steps before the virtual cable is pulled; 0 = never
         bool status = false;      // the one-line status on standard error
         QString capture;          // pcap file of every input report; empty: none
+        bool journal = false;     // also into the session journal (the meter)
     };
 
     Recording(const Options &options, ReadingWriter *writer, QObject *parent = nullptr);

@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qttools5-dev qttools5-dev-tools
+  libqt5sql5-sqlite sqlite3
   qttranslations5-l10n
   libqcustomplot-dev
   libhidapi-dev

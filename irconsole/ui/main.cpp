@@ -1,6 +1,7 @@
 #include "captureplayer.h"
 #include "consoledemo.h"
 #include "consolelogging.h"
+#include "journal.h"
 #include "tfrmtest.h"
 #include "virtualhidbus.h"
 
@@ -60,6 +61,15 @@ int main(int argc, char *argv[])
 
     TFrmTest form;
     form.show();
+    // The journal of this user ($IRM_JOURNAL overrides where it lives).
+    Journal journal;
+    QObject::connect(&journal, &Journal::problem, &form,
+                     [](JournalStore::Problem, const QString &detail) {
+                         qCWarning(irmConsole).noquote()
+                             << "journal:" << detail << "- readings are kept in memory only";
+                     });
+    if (journal.open(Journal::Options()))
+        form.setJournal(&journal);
     if (parser.isSet(demo) || parser.isSet(autoConnect) || player)
         QTimer::singleShot(300, &form, &TFrmTest::Panel2Click);
     const int status = app.exec();

@@ -3,6 +3,7 @@
 #include "clickpanel.h"
 #include "hiddevice.h"
 #include "hiddevicecontroller.h"
+#include "journal.h"
 #include "lcdpanel.h"
 #include "tfrmtestlayout.h"
 
@@ -176,9 +177,30 @@ bool TFrmTest::isConnected() const
     return USBCon->isChecked();
 }
 
+void TFrmTest::setJournal(Journal *journal)
+{
+    m_journal = journal;
+}
+
 void TFrmTest::setUsbConDown(bool down)
 {
     USBCon->setChecked(down);
+    if (!m_journal || down == m_journal->sessionOpen())
+        return;
+    if (!down) {
+        m_journal->endSession();
+        return;
+    }
+    JournalSession session;
+    session.program = QStringLiteral("irconsole");
+    session.model = QStringLiteral("TRV9");
+    session.version = QCoreApplication::applicationVersion();
+    if (HidDevice *device = selectedDevice()) {
+        session.cablePath = QString::fromUtf8(device->path());
+        session.cableSerial = device->serialNumber();
+    }
+    m_journal->beginSession(session);
+    m_journal->record(JournalEvent::Connected);
 }
 
 HidDevice *TFrmTest::currentDevice() const
@@ -370,6 +392,8 @@ void TFrmTest::ConTimerTimer()
     }
     if (Assembler.isSilenceTooLong()) {
         Assembler.resetSilentReports();
+        if (m_journal)
+            m_journal->record(JournalEvent::CableLost);
         setUsbConDown(false);
         detachReader(m_currentDevice.data());
         message(QStringLiteral(

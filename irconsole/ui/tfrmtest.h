@@ -26,6 +26,7 @@
 
 class ClickPanel;
 class HidDevice;
+class Journal;
 class HidDeviceController;
 class LcdPanel;
 class QListWidget;
@@ -128,6 +129,9 @@ public:
     bool isWaitingForCable() const { return m_waitingForCable; }
     // Between two tries to open a returned cable that would not open yet.
     static constexpr int kReopenRetryMs = 500;
+    // Every reading the display shows also goes to `journal` (not owned), in
+    // one session per connection; null keeps nothing.
+    void setJournal(Journal *journal);
 
     static constexpr int kSilentReportLimit = ConsoleFrameAssembler::kSilentReportLimit;
     static constexpr int kMaxFrameHexChars = ConsoleFrameAssembler::kMaxFrameHexChars;
@@ -172,6 +176,7 @@ private:
     bool m_haveCable = false;
     QElapsedTimer m_lostFor;
     QString m_baseTitle;
+    QPointer<Journal> m_journal;
     bool m_holding = false;
     int m_frameHoldMs = 500;
     int m_frameSeq = 0;

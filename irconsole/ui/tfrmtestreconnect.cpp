@@ -12,6 +12,7 @@
 #include "consolelogging.h"
 #include "consolemenus.h"
 #include "hiddevice.h"
+#include "journal.h"
 #include "recordarea.h"
 
 #include <QAction>
@@ -59,6 +60,10 @@ void TFrmTest::resumeCable()
                            .arg(DescribeDevice(device))
                            .arg(gapMs));
             qCInfo(irmConsole) << "reconnected after" << gapMs << "ms";
+            if (m_journal) {
+                m_journal->record(JournalEvent::Reconnected);
+                m_journal->record(JournalEvent::Gap, QString::number(gapMs));
+            }
             emit reconnected(gapMs);
         }
         return;
@@ -79,6 +84,8 @@ void TFrmTest::resumeCable()
         showLinkState(QStringLiteral("Cable lost - waiting for it to return"));
         addHistory(QStringLiteral("Waiting for ") + m_cable.product);
         qCWarning(irmConsole) << "cable lost; waiting for it to return";
+        if (m_journal)
+            m_journal->record(JournalEvent::CableLost);
         emit linkLost();
     }
 }

@@ -8,6 +8,7 @@
 #include "consoledialogs.h"
 #include "consolemenus.h"
 #include "consoleplotinclude.h"
+#include "journal.h"
 #include "readingchart.h"
 #include "readingrecorder.h"
 #include "readingtable.h"
@@ -16,6 +17,7 @@
 #include "recordbar.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -76,7 +78,29 @@ void TFrmTest::createRecordArea()
 
 void TFrmTest::INDataToTable(int)
 {
-    Record->recorder()->record({readingValue, readingUnit, functionText, remarkText});
+    const bool recorded =
+        Record->recorder()->record({readingValue, readingUnit, functionText, remarkText});
+    if (!m_journal)
+        return;
+    // The journal keeps every reading shown, also those the recording rules
+    // leave out of the table.
+    JournalReading reading;
+    const QDateTime now = QDateTime::currentDateTime();
+    reading.msecs = now.toMSecsSinceEpoch();
+    reading.utcOffset = now.offsetFromUtc();
+    reading.mode = JournalReading::ConsoleMode;
+    reading.recorded = recorded;
+    bool isNumber = false;
+    const double number = QString(readingValue)
+                              .replace(QLatin1Char(','), QLatin1Char('.'))
+                              .trimmed()
+                              .toDouble(&isNumber);
+    reading.fields
+        << ReadingField{QStringLiteral("value"), isNumber ? QVariant(number) : QVariant(), true,
+                        readingUnit, readingValue}
+        << ReadingField{QStringLiteral("function"), functionText, false, QString(), QString()}
+        << ReadingField{QStringLiteral("remark"), remarkText, false, QString(), QString()};
+    m_journal->append(std::move(reading));
 }
 
 void TFrmTest::SampInterTimeTimer()

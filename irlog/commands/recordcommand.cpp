@@ -43,6 +43,9 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         QStringLiteral("Also write every input report of the cable to FILE, a USB capture (pcap) "
                        "that Wireshark opens and 'irlog replay' decodes."),
         QStringLiteral("FILE"));
+    const QCommandLineOption journal(
+        QStringLiteral("journal"),
+        QStringLiteral("Also keep the readings in the session journal that irmeter uses."));
     QCommandLineOption unplug(
         QStringLiteral("demo-unplug-after"),
         QStringLiteral("Pull the virtual tester's cable after N steps (tries the lost-cable end)."),
@@ -52,7 +55,7 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         QStringLiteral("no-status"),
         QStringLiteral("No status line on standard error, even on a terminal."));
     parser.addOptions({demo, tester, device, count, duration, format, output, interval, unplug,
-                       noStatus, capture});
+                       noStatus, capture, journal});
     RecordPublishing publishing;
     publishing.addOptions(parser);
     parser.process(args);
@@ -62,6 +65,7 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
     Recorder::Options options;
     options.demo = parser.isSet(demo);
     options.device = parser.value(device);
+    options.journal = parser.isSet(journal);
     options.capture = parser.value(capture);
     if (parser.isSet(capture) && options.capture.isEmpty())
         return usageError(QStringLiteral("--capture needs a file name"));
@@ -70,6 +74,9 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         return usageError(QStringLiteral("unknown tester '%1'").arg(parser.value(tester)));
     if (options.demo && !options.device.isEmpty())
         return usageError(QStringLiteral("--demo and --device exclude each other"));
+    if (console && options.journal)
+        return usageError(QStringLiteral("--journal keeps the meter's readings; irconsole "
+                                         "journals the console tester's"));
     bool ok = true;
     if (parser.isSet(count)) {
         options.count = parser.value(count).toLongLong(&ok);

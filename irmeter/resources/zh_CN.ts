@@ -378,5 +378,87 @@ Do you want to open this file?</source>
         <comment>mode name</comment>
         <translation>电阻</translation>
     </message>
+    <message>
+        <source>The journal file was damaged. It has been moved to %1 and a new journal was started.</source>
+        <translation>日志文件已损坏，已移至 %1，并已新建日志。</translation>
+    </message>
+    <message>
+        <source>The journal file was locked by another program. It has been moved to %1 and a new journal was started.</source>
+        <translation>日志文件被其他程序锁定，已移至 %1，并已新建日志。</translation>
+    </message>
+    <message>
+        <source>The journal cannot be used (%1). Readings are kept in memory only.</source>
+        <translation>无法使用日志（%1）。读数仅保存在内存中。</translation>
+    </message>
+    <message>
+        <source>The disk is full: readings are no longer saved to the journal. They are kept in memory only.</source>
+        <translation>磁盘已满：读数不再保存到日志，仅保存在内存中。</translation>
+    </message>
+    <message>
+        <source>The journal cannot be written (%1). Readings are kept in memory only.</source>
+        <translation>无法写入日志（%1）。读数仅保存在内存中。</translation>
+    </message>
+    <message numerus="yes">
+        <source>The session started %1 on %2 was not ended properly (%n reading(s) saved). Do you want to restore it?</source>
+        <translation>
+            <numerusform>于 %1 在 %2 上开始的会话未正常结束（已保存 %n 个读数）。是否恢复该会话？</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The session could not be read from the journal.</source>
+        <translation>无法从日志中读取该会话。</translation>
+    </message>
+    <message>
+        <source>Sessions</source>
+        <translation>会话</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>开始时间</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Cable</source>
+        <translation>连接线</translation>
+    </message>
+    <message>
+        <source>Readings</source>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>事件</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>stored %1: %2</source>
+        <translation>存储 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source> (not ended)</source>
+        <translation>（未正常结束）</translation>
+    </message>
+    <message>
+        <source>A session that has not ended cannot be deleted.</source>
+        <translation>未结束的会话不能删除。</translation>
+    </message>
+    <message>
+        <source>Delete this session and its readings?</source>
+        <translation>删除该会话及其读数？</translation>
+    </message>
 </context>
 </TS>

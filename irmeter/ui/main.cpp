@@ -53,6 +53,9 @@ int main(int argc, char *argv[])
     // application object.
     TemplateWindow window(nullptr, Qt::WindowFlags());
     window.show();
+    // The journal of this user ($IRM_JOURNAL overrides where it lives); the
+    // window offers here to restore a session a crash left open.
+    window.startJournal(Journal::Options());
 
     if (parser.isSet(replay)) {
         auto *player = new ReplayMode(&window);

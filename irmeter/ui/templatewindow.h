@@ -2,6 +2,7 @@
 #define TEMPLATEWINDOW_H
 
 #include "dmmdata.h"
+#include "journal.h"
 #include "plotvaluerange.h"
 
 #include <QElapsedTimer>
@@ -32,9 +33,11 @@ class Ui_TemplateWindow;
 //   templatewindowsettings.cpp the settings file and the options dialog
 //   templatewindowexport.cpp   Clear and Export of the visible table
 //   templatewindowframe.cpp    the frame clock: paints at most once per frame
+//   templatewindowjournal.cpp  the session journal: sessions, readings, events, restore
 //
 // Everything runs on the GUI thread, except the CSV writing of Export, which
-// runs on a worker thread over a snapshot of the table's records.
+// runs on a worker thread over a snapshot of the table's records, and the
+// journal's writer, which commits on its own thread what the window queues.
 //
 // Readings can arrive much faster than a screen refreshes. The window
 // therefore paints at most once per frame interval (FrameIntervalMs): the
@@ -101,6 +104,19 @@ public:
     // paint).
     void flushFrame();
 
+    // Opens the session journal (Journal::defaultPath() for an empty path)
+    // and offers to restore a session that a crash left open. From then on
+    // every decoded reading, live and stored, goes to the journal, marked
+    // with whether a table recorded it. False when the journal is off; the
+    // window works on as before and has said why.
+    bool startJournal(const Journal::Options &options);
+    Journal *journal() const { return m_journal; }
+    // Fills the tables and the plot with the readings of journal session
+    // `id` as they were shown; false when it could not be read.
+    [[nodiscard]] bool restoreSession(qint64 id);
+    // The sessions of the journal (Ctrl+J once the journal is on).
+    void showSessions();
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -126,6 +142,7 @@ private slots:
     void dmmReconnected(qint64 gapMs);
     void updateLiveData(QSharedPointer<DMMData> data);
     void updateStoreData(QSharedPointer<DMMData> data);
+    void journalProblem(JournalStore::Problem kind, const QString &detail);
     void btnStoredModeClicked(bool checked);
 
     void plot1SelectionChangedByUser();
@@ -135,6 +152,13 @@ private slots:
     void plot1MouseDoubleClick(QMouseEvent *event);
 
 private:
+    // The recording rules for one live reading; true when the Live table
+    // and the plot took it.
+    bool recordLiveData(const QSharedPointer<DMMData> &data);
+    // A stored reading into its table and the plot, the Stored page in front.
+    void showStoredData(const QSharedPointer<DMMData> &data);
+    void journalEvent(JournalEvent::Kind kind, const QString &detail = QString());
+    void offerRestore();
     void initObject();
     void initWidget();
     void initPlot();
@@ -197,6 +221,11 @@ private:
     bool m_replotPending = false;
     bool m_plotViewPending = false; // axes to follow the points added
     bool m_paintPending = false;    // an update request held back
+
+    // Session journal; null until startJournal().
+    Journal *m_journal = nullptr;
+    QString m_cablePath;
+    QString m_cableSerial;
 
     // Settings.
     QString m_language = QStringLiteral("0");

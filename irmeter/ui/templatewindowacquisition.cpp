@@ -1,11 +1,13 @@
 #include "templatewindow.h"
 
+#include "appstartup.h"
 #include "datamodel.h"
 #include "dialoghooks.h"
 #include "hiddevice.h"
 #include "hidrawprobe.h"
 #include "irmeterlogging.h"
 #include "mydmm.h"
+#include "readingfields.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
 
@@ -75,8 +77,25 @@ void TemplateWindow::on_actionStart_triggered()
 
 bool TemplateWindow::openDevice(const QString &path)
 {
-    if (m_dmm->open(path))
+    if (m_dmm->open(path)) {
+        m_cablePath = path;
+        m_cableSerial.clear();
+        for (const HIDDevInfo &info : HIDDevice::enumerate(CableVendorId, CableProductId)) {
+            if (info.path == path)
+                m_cableSerial = info.serialNumber;
+        }
+        if (m_journal) {
+            JournalSession session;
+            session.program = QStringLiteral("irmeter");
+            session.model = g_modelCode;
+            session.version = g_appVersion;
+            session.cablePath = m_cablePath;
+            session.cableSerial = m_cableSerial;
+            m_journal->beginSession(session);
+            journalEvent(JournalEvent::Connected);
+        }
         return true;
+    }
     DialogHooks::message(QMessageBox::Warning, this, QString(), tr("Failed to open device."),
                          QMessageBox::Ok);
     return false;
@@ -100,6 +119,8 @@ void TemplateWindow::dmmOpened()
 void TemplateWindow::dmmClosed()
 {
     showLinkState(QString());
+    if (m_journal)
+        m_journal->endSession();
     ui->actionStart->setChecked(false);
     ui->actionStart->setCheckable(false);
 }
@@ -107,11 +128,15 @@ void TemplateWindow::dmmClosed()
 void TemplateWindow::dmmLinkLost()
 {
     // The session stays open: Start stays checked and stops the wait.
+    journalEvent(JournalEvent::CableLost);
     showLinkState(tr("Cable lost - waiting for it to return"));
 }
 
 void TemplateWindow::dmmReconnected(qint64 gapMs)
 {
+    // The journal's gap event carries its length in milliseconds.
+    journalEvent(JournalEvent::Reconnected);
+    journalEvent(JournalEvent::Gap, QString::number(gapMs));
     // Stays until the link stops, so a gap in the readings has its reason
     // in view.
     showLinkState(tr("Reconnected after a gap of %1 s").arg(double(gapMs) / 1000.0, 0, 'f', 1));
@@ -131,6 +156,7 @@ void TemplateWindow::communicationTimeout()
     if (m_linkLossReported)
         return;
     m_linkLossReported = true;
+    journalEvent(JournalEvent::CableLost);
     DialogHooks::message(QMessageBox::Critical, this, QString(),
                          tr("Data communication error.The equipment may have been disconnected."),
                          QMessageBox::Ok);
@@ -144,20 +170,31 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
     // The panel shows the newest reading of each frame.
     m_panelPending = data;
     scheduleFrame();
+    // The journal keeps every reading, also those the rules leave out, as
+    // decoded: taken before the table and the plot normalise its boxes.
+    JournalReading reading;
+    if (m_journal)
+        reading = ReadingFields::journalReading(*data, false, false);
+    reading.recorded = recordLiveData(data);
+    if (m_journal)
+        m_journal->append(std::move(reading));
+}
 
+bool TemplateWindow::recordLiveData(const QSharedPointer<DMMData> &data)
+{
     if (m_paused)
-        return;
+        return false;
     if (m_samplePoints != -1 && m_currentLiveModel &&
         m_currentLiveModel->rowCount(QModelIndex()) >= m_samplePoints)
-        return;
+        return false;
     if (m_sampleInterval != 0 && !m_sampleDue)
-        return;
+        return false;
     m_sampleDue = false;
     if (ui->tabWgTV->currentIndex() != 0)
-        return;
+        return false;
     // A record of no known mode has no table to go to.
     if (!isKnownMode(data->mode))
-        return;
+        return false;
 
     changeLiveDataMode(data->mode, !m_plotShowsLive);
     m_plotShowsLive = true;
@@ -168,13 +205,24 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
         addDataToPlot(data, ui->plot1->graph(0));
         m_plotViewPending = true;
         scheduleFrame();
+        return true;
     }
+    return false;
 }
 
 void TemplateWindow::updateStoreData(QSharedPointer<DMMData> data)
 {
-    if (!data || !isKnownMode(data->mode))
+    if (!data)
         return;
+    const bool known = isKnownMode(data->mode);
+    if (m_journal)
+        m_journal->append(ReadingFields::journalReading(*data, true, known));
+    if (known)
+        showStoredData(data);
+}
+
+void TemplateWindow::showStoredData(const QSharedPointer<DMMData> &data)
+{
 
     changeStoredDataMode(data->mode, m_plotShowsLive);
     m_plotShowsLive = false;

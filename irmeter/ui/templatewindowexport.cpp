@@ -32,6 +32,7 @@ void TemplateWindow::on_actionClear_triggered()
     if (DataModel *model = visibleModel())
         model->clear();
     resetPlot();
+    journalEvent(JournalEvent::Cleared);
 }
 
 void TemplateWindow::on_actionExport_triggered()
@@ -48,6 +49,7 @@ void TemplateWindow::on_actionExport_triggered()
         if (outcome == ExportOutcome::Cancelled) {
             // The user stopped it: nothing was written and nothing is said.
         } else if (outcome == ExportOutcome::Written) {
+            journalEvent(JournalEvent::Exported, fileName);
             const QMessageBox::StandardButton answer = DialogHooks::message(
                 QMessageBox::Question, this, QString(),
                 tr("The data is exported successfully.\r\nDo you want to open this file?"),

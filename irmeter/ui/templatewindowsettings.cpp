@@ -84,6 +84,7 @@ void TemplateWindow::on_actionOptions_triggered()
         m_recordAtTesttime = form->cbRecordAtTesttimg->isChecked();
         m_reconnect = form->cbReconnect->isChecked();
         m_dmm->setReconnect(m_reconnect);
+        journalEvent(JournalEvent::OptionsChanged);
     }
     saveSetting();
 }

@@ -6,6 +6,7 @@
 #include "consoleplotinclude.h"
 #include "consoletestform.h"
 #include "datareport.h"
+#include "journal.h"
 #include "readingchart.h"
 #include "readinggrid.h"
 #include "readingrecorder.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -68,6 +70,7 @@ class TestRecordingForm : public QObject
 private slots:
     void formHoldsTheRecordSide();
     void decodedFramesAreRecordedAndPlotted();
+    void decodedFramesAreJournaledRecordedOrNot();
     void sessionIsSavedReopenedAndPrinted();
     void clearAndNewAskFirst();
     void intervalHandlers();
@@ -111,6 +114,44 @@ void TestRecordingForm::decodedFramesAreRecordedAndPlotted()
     form.ShowDataTrv(frameText(k1905MOhm));
     QTRY_VERIFY_WITH_TIMEOUT(!form.isHoldingFrame(), 10000);
     QCOMPARE(form.Record->table()->size(), 1);
+}
+
+void TestRecordingForm::decodedFramesAreJournaledRecordedOrNot()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    {
+        Journal journal;
+        Journal::Options options;
+        options.path = path;
+        QVERIFY(journal.open(options));
+        ConsoleTestForm form;
+        form.setJournal(&journal);
+        journal.beginSession(JournalSession{});
+        form.decimalSeparator = QStringLiteral(".");
+        form.Record->recordBar()->repeatSet()->setChecked(false);
+        // The second, same display is left out of the table, not of the journal.
+        for (int i = 0; i < 2; ++i) {
+            form.ShowDataTrv(frameText(k1905MOhm));
+            QTRY_VERIFY_WITH_TIMEOUT(!form.isHoldingFrame(), 10000);
+        }
+        QCOMPARE(form.Record->table()->size(), 1);
+        journal.flush();
+        QCOMPARE(journal.saved(), 2);
+    }
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"),
+                 {path, QStringLiteral("SELECT mode, recorded, json_extract(fields, '$.value[0]'),"
+                                       " json_extract(fields, '$.value[1]'),"
+                                       " json_extract(fields, '$.value[2]'),"
+                                       " json_extract(fields, '$.function'),"
+                                       " json_extract(fields, '$.remark') FROM readings"
+                                       " ORDER BY id")});
+    QVERIFY(sqlite.waitForFinished(30000));
+    const QString row = QStringLiteral("%1|%2|19.05|M%3|19.05|IR:500V 20G%3|Continuous")
+                            .arg(JournalReading::ConsoleMode);
+    QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
+             row.arg(1).arg(kOhm) + QLatin1Char('\n') + row.arg(0).arg(kOhm));
 }
 
 void TestRecordingForm::sessionIsSavedReopenedAndPrinted()

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -123,6 +124,7 @@ private slots:
     void initTestCase();
     void csvMatchesTheTables();
     void jsonlIsTypedAndMatchesTheTables();
+    void journalHoldsWhatWasWritten();
     void durationEndsCleanly();
     void terminationEndsCleanly_data();
     void terminationEndsCleanly();
@@ -205,7 +207,7 @@ void TestIrlog::jsonlIsTypedAndMatchesTheTables()
          QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("-o"), file});
     QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.err.constData());
 
-    const QJsonArray rows = readWithPython(JsonlReader, file).array();
+    const QJsonArray rows = python(JsonlReader, {file}).array();
     QCOMPARE(rows.size(), count);
     int live = 0;
     int stored = 0;
@@ -238,6 +240,46 @@ void TestIrlog::jsonlIsTypedAndMatchesTheTables()
     }
     QCOMPARE(stored, 9);
     QVERIFY(modes.size() >= 8);
+}
+
+void TestIrlog::journalHoldsWhatWasWritten()
+{
+    const int count = 20;
+    const QString file = m_dir.filePath(QStringLiteral("journal.jsonl"));
+    const QString journal = m_dir.filePath(QStringLiteral("journal.sqlite"));
+    const QStringList env{QStringLiteral("IRM_JOURNAL=") + journal};
+    const Run run =
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                  QStringLiteral("--demo-interval"), QStringLiteral("2"), QStringLiteral("--count"),
+                  QString::number(count), QStringLiteral("--format"), QStringLiteral("jsonl"),
+                  QStringLiteral("-o"), file, QStringLiteral("--journal")},
+                 env);
+    QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains(QByteArray::number(count) + " readings saved to the journal"),
+             run.err.constData());
+
+    // The main quantity's shown text and the source of each reading, in order.
+    QStringList written;
+    const QJsonArray rows = python(JsonlReader, {file}).array();
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        const QString mode = row.value(QStringLiteral("mode")).toString();
+        const char *main = mode == "CAP" ? "cap" : mode == "VOLT" ? "volt" : "res";
+        written << QStringLiteral("%1|%2")
+                       .arg(row.value(QStringLiteral("source")).toString() == "stored" ? 1 : 0)
+                       .arg(row.value(QLatin1String(main)).toObject().value("text").toString());
+    }
+    QProcess sqlite;
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {journal, QStringLiteral("SELECT stored, COALESCE(json_extract(fields, '$.res[2]'),"
+                                 " json_extract(fields, '$.cap[2]'),"
+                                 " json_extract(fields, '$.volt[2]')) FROM readings ORDER BY id;"
+                                 "SELECT program, cable_serial, ended IS NOT NULL FROM sessions;"
+                                 "SELECT kind FROM events;")});
+    QVERIFY(sqlite.waitForFinished(ProcessTimeoutMs));
+    QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
+             written.join(QLatin1Char('\n')) + QStringLiteral("\nirlog|DEMO|1\nconnected"));
 }
 
 void TestIrlog::durationEndsCleanly()
@@ -348,7 +390,7 @@ void TestIrlog::consoleRecordMatchesTheDecoder()
             times << cell.value(QStringLiteral("time"));
         }
     } else {
-        const QJsonArray rows = readWithPython(JsonlReader, file).array();
+        const QJsonArray rows = python(JsonlReader, {file}).array();
         QCOMPARE(rows.size(), count);
         for (const QJsonValue &value : rows) {
             const QJsonObject row = value.toObject();
@@ -625,7 +667,7 @@ QList<QMap<QString, QString>> readRows(const QString &file, bool jsonl)
 {
     QList<QMap<QString, QString>> rows;
     if (jsonl) {
-        const QJsonArray objects = readWithPython(JsonlReader, file).array();
+        const QJsonArray objects = python(JsonlReader, {file}).array();
         for (const QJsonValue &value : objects) {
             QMap<QString, QString> row;
             const QJsonObject object = value.toObject();

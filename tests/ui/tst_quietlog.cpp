@@ -17,6 +17,8 @@ QString runDemo(const QString &rules, const QString &until, int limitMs)
     process.setWorkingDirectory(dir.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Killed at the end: its journal stays in the folder, not the user's.
+    env.insert(QStringLiteral("IRM_JOURNAL"), dir.filePath(QStringLiteral("journal.sqlite")));
     if (rules.isEmpty())
         env.remove(QStringLiteral("QT_LOGGING_RULES"));
     else

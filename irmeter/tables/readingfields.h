@@ -2,6 +2,7 @@
 #define READINGFIELDS_H
 
 #include "dmmdata.h"
+#include "readingfield.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -9,18 +10,6 @@
 #include <QVariant>
 
 class ModelSet;
-
-// One typed field of a reading. A measured quantity carries its number, its
-// unit and the text the tester shows; a plain field carries only `value`
-// (bool, integer or text).
-struct ReadingField
-{
-    QString name;
-    QVariant value;
-    bool quantity = false;
-    QString unit;
-    QString text;
-};
 
 // A decoded reading flattened for the writers: when and where it came from,
 // every field of its record typed, and the cells the window's table shows for
@@ -34,9 +23,10 @@ struct Reading
     QList<QPair<QString, QString>> cells;
 };
 
-// Turns records into readings. The table cells come from the window's own
-// table models, so the logger shows exactly what the window shows. Runs on
-// the thread that owns it, like the models.
+// Turns records into readings and back. The table cells come from the
+// window's own table models, so the logger shows exactly what the window
+// shows. Runs on the thread that owns it, like the models; the static
+// conversions run on any thread.
 class ReadingFields
 {
 public:
@@ -52,6 +42,15 @@ public:
     // holds any mode.
     static QList<ReadingField> allFields();
     static QStringList allCellKeys();
+
+    // Every typed field of `record`, in its record's order.
+    static QList<ReadingField> fields(const DMMData &record);
+    // The journal's form of `record`: time, mode, source, whether the table
+    // recorded it, and every field.
+    static JournalReading journalReading(const DMMData &record, bool stored, bool recorded);
+    // The record a journal reading was made of; a field that is missing or
+    // of the wrong type keeps the record's default. Null for no known mode.
+    static QSharedPointer<DMMData> record(const JournalReading &reading);
 
     // ISO 8601 local time with milliseconds and offset ("2026-12-12T16:10:00.123+01:00").
     static QString isoTime(const QDateTime &time);

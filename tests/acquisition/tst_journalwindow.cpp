@@ -1,0 +1,399 @@
+// The main window with its session journal: every decoded reading journaled
+// with whether a table took it, sessions and events, a full disk, and
+// restore after running programs are killed. Read back with the sqlite3
+// program, a reader other than ours.
+#include "datamodel.h"
+#include "dialoghooks.h"
+#include "meterframeencoder.h"
+#include "modelset.h"
+#include "mydmm.h"
+#include "sessionsdialog.h"
+#include "templatewindow.h"
+#include "virtualhidbus.h"
+#include "virtualmetercable.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+constexpr int WaitMs = 10000;
+
+using Fields = MeterFrameEncoder::Fields;
+
+Fields irFields(float res, bool testing = true)
+{
+    Fields f;
+    f.mode = MeterFrameEncoder::IR;
+    f.res = res;
+    f.resUnit = 1; // GOhm
+    f.vset = 500;
+    f.vout = 498;
+    f.current = 1.5f;
+    f.testing = testing ? 1 : 0;
+    return f;
+}
+
+QString sqlite(const QString &file, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+struct Message
+{
+    QMessageBox::Icon icon;
+    QString text;
+};
+} // namespace
+
+class TestJournalWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void everyReadingIsJournaled_data();
+    void everyReadingIsJournaled();
+    void sessionKeepsCableAndEvents();
+    void fullDiskIsSaidOnceAndTablesGoOn();
+    void restoreAfterKilledInstances();
+    void sessionsAreListedOpenedAndDeleted();
+
+private:
+    void makeWindow(const Journal::Options &options);
+    void start();
+    void stop();
+    void feedLive(const Fields &f);
+    void feedStored(const Fields &f);
+    QString journalPath() const { return m_dir->filePath(QStringLiteral("journal.sqlite")); }
+    Journal::Options journalOptions() const
+    {
+        Journal::Options o;
+        o.path = journalPath();
+        return o;
+    }
+    template <typename T> T *child(const char *name)
+    {
+        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no child %s", name);
+        return c;
+    }
+
+    QTemporaryDir *m_dir = nullptr;
+    QString m_oldCwd;
+    TemplateWindow *m_window = nullptr;
+    MyDMM *m_dmm = nullptr;
+    std::shared_ptr<VirtualMeterCable> m_cable;
+    QSignalSpy *m_liveSpy = nullptr;
+    QSignalSpy *m_storedSpy = nullptr;
+    QList<Message> m_messages;
+    QString m_saveName;
+};
+
+void TestJournalWindow::init()
+{
+    m_oldCwd = QDir::currentPath();
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_messages.clear();
+    m_saveName.clear();
+    DialogHooks::setMessageHook([this](QMessageBox::Icon icon, QWidget *, const QString &,
+                                       const QString &text, QMessageBox::StandardButtons) {
+        m_messages.append({icon, text});
+        return QMessageBox::Yes;
+    });
+    DialogHooks::setSaveFileNameHook([this](QWidget *, const QString &, const QString &,
+                                            const QString &) { return m_saveName; });
+    DialogHooks::setOpenUrlHook([](const QUrl &) { return true; });
+}
+
+void TestJournalWindow::cleanup()
+{
+    delete m_liveSpy;
+    m_liveSpy = nullptr;
+    delete m_storedSpy;
+    m_storedSpy = nullptr;
+    delete m_window;
+    m_window = nullptr;
+    m_cable.reset();
+    VirtualHidBus::instance().detachAll();
+    DialogHooks::resetAll();
+    QDir::setCurrent(m_oldCwd);
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestJournalWindow::makeWindow(const Journal::Options &options)
+{
+    m_window = new TemplateWindow(nullptr, Qt::WindowFlags());
+    m_window->show();
+    QVERIFY(m_window->startJournal(options));
+    m_dmm = m_window->findChild<MyDMM *>();
+    QVERIFY(m_dmm);
+    m_liveSpy = new QSignalSpy(m_dmm, &MyDMM::updateLiveData);
+    m_storedSpy = new QSignalSpy(m_dmm, &MyDMM::updateStoreData);
+}
+
+void TestJournalWindow::start()
+{
+    if (!m_cable)
+        m_cable = VirtualMeterCable::plugIn(QStringLiteral("CABLE-7"));
+    child<QAction>("actionStart")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(child<QAction>("actionStart")->isChecked(), WaitMs);
+}
+
+void TestJournalWindow::stop()
+{
+    child<QAction>("actionStart")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QAction>("actionStart")->isChecked(), WaitMs);
+    m_window->journal()->flush();
+}
+
+void TestJournalWindow::feedLive(const Fields &f)
+{
+    const int before = m_liveSpy->count();
+    m_cable->sendSerial(MeterFrameEncoder::liveFrame(f));
+    QTRY_COMPARE_WITH_TIMEOUT(m_liveSpy->count(), before + 1, WaitMs);
+}
+
+void TestJournalWindow::feedStored(const Fields &f)
+{
+    const int before = m_storedSpy->count();
+    m_cable->sendSerial(MeterFrameEncoder::storedFrame(f));
+    QTRY_COMPARE_WITH_TIMEOUT(m_storedSpy->count(), before + 1, WaitMs);
+}
+
+void TestJournalWindow::everyReadingIsJournaled_data()
+{
+    // What stands in the way of the table when the reading of 42.5 GΩ
+    // arrives, and whether the table takes it.
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("paused") << "pause" << false;
+    QTest::newRow("Stored page in front") << "stored page" << false;
+    QTest::newRow("sample-point limit reached") << "limit" << false;
+    QTest::newRow("not testing, record at test time") << "testtime" << false;
+}
+
+void TestJournalWindow::everyReadingIsJournaled()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, recorded);
+    if (obstacle == QLatin1String("limit"))
+        QSettings("options.ini", QSettings::IniFormat).setValue("SamplePoints", 1);
+    if (obstacle == QLatin1String("testtime"))
+        QSettings("options.ini", QSettings::IniFormat).setValue("RecordAtTesttime", true);
+    makeWindow(journalOptions());
+    start();
+    feedLive(irFields(7.0f));
+    if (obstacle == QLatin1String("pause"))
+        child<QAction>("actionPause")->trigger();
+    if (obstacle == QLatin1String("stored page"))
+        child<QTabWidget>("tabWgTV")->setCurrentIndex(1);
+    const int rows = m_window->models()->liveModel(DMMData::dmIR)->rowCount();
+    feedLive(irFields(42.5f, obstacle != QLatin1String("testtime")));
+    QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), rows + (recorded ? 1 : 0));
+    stop();
+
+    QCOMPARE(
+        sqlite(journalPath(),
+               QStringLiteral("SELECT mode, stored, recorded, json_extract(fields, '$.res[0]'),"
+                              " json_extract(fields, '$.res[1]') FROM readings"
+                              " ORDER BY id DESC LIMIT 1")),
+        QStringLiteral("0|0|%1|42.5|GΩ").arg(recorded ? 1 : 0));
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings")),
+             QStringLiteral("2"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestJournalWindow::sessionKeepsCableAndEvents()
+{
+    makeWindow(journalOptions());
+    start();
+    feedLive(irFields(3.0f));
+    feedStored(irFields(4.0f));
+    m_saveName = m_dir->filePath(QStringLiteral("stored.csv"));
+    child<QAction>("actionExport")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_saveName), WaitMs);
+    child<QAction>("actionClear")->trigger();
+    stop();
+    // A second Start is a second session.
+    start();
+    feedLive(irFields(5.0f));
+    stop();
+
+    const QString cable = QString::fromUtf8(m_cable->path());
+    QCOMPARE(sqlite(journalPath(),
+                    QStringLiteral("SELECT program, cable_path, cable_serial, ended >= started,"
+                                   " crashed, (SELECT COUNT(*) FROM readings r"
+                                   " WHERE r.session = s.id) FROM sessions s ORDER BY id")),
+             QStringLiteral("irmeter|%1|CABLE-7|1|0|2\nirmeter|%1|CABLE-7|1|0|1").arg(cable));
+    QCOMPARE(
+        sqlite(journalPath(), QStringLiteral("SELECT session, kind, detail FROM events"
+                                             " ORDER BY id")),
+        QStringLiteral("1|connected|\n1|exported|%1\n1|cleared|\n2|connected|").arg(m_saveName));
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT stored, recorded FROM readings"
+                                                  " WHERE session = 1 ORDER BY id")),
+             QStringLiteral("0|1\n1|1"));
+}
+
+void TestJournalWindow::fullDiskIsSaidOnceAndTablesGoOn()
+{
+    Journal::Options options = journalOptions();
+    options.maxPageCount = 12; // the schema and a few pages of readings
+    makeWindow(options);
+    start();
+    const int count = 150;
+    for (int i = 0; i < count; ++i)
+        m_cable->sendSerial(MeterFrameEncoder::liveFrame(irFields(float(i + 1))));
+    QTRY_COMPARE_WITH_TIMEOUT(m_liveSpy->count(), count, WaitMs);
+    m_window->journal()->flush();
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, WaitMs);
+    QCOMPARE(m_messages.first().icon, QMessageBox::Warning);
+    QVERIFY2(m_messages.first().text.contains(QLatin1String("disk is full")),
+             qPrintable(m_messages.first().text));
+    // More readings and another write attempt: still one message.
+    for (int i = 0; i < 20; ++i)
+        feedLive(irFields(500.0f + i));
+    m_window->journal()->flush();
+    QTest::qWait(50);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), count + 20);
+    const qint64 saved = m_window->journal()->saved();
+    QVERIFY2(saved < count, QByteArray::number(saved));
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings")),
+             QString::number(saved));
+}
+
+void TestJournalWindow::restoreAfterKilledInstances()
+{
+    // Two programs record into one journal at once and are killed mid-stream.
+    QProcess first;
+    QProcess second;
+    for (QProcess *p : {&first, &second}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("IRM_JOURNAL"), journalPath());
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(m_dir->path());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(IRMETER_PROGRAM), {QStringLiteral("--demo")});
+        QVERIFY(p->waitForStarted(30000));
+        if (p == &first) // the second one starts on a journal that exists
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(journalPath()), 30000);
+    }
+    // Both sessions have stored and unrecorded live readings before the kill.
+    const QString progress =
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT session FROM readings GROUP BY session"
+                       " HAVING SUM(stored) > 0 AND SUM(1 - recorded) > 0)");
+    QTRY_COMPARE_WITH_TIMEOUT(sqlite(journalPath(), progress), QStringLiteral("2"), 60000);
+    first.kill();
+    second.kill();
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY(second.waitForFinished(30000));
+
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions"
+                                                  " WHERE ended IS NULL")),
+             QStringLiteral("2"));
+    const QString newest = sqlite(journalPath(), QStringLiteral("SELECT MAX(id) FROM sessions"));
+    // What the newest session's tables held, by mode and page.
+    const QString expected =
+        sqlite(journalPath(), QStringLiteral("SELECT stored, mode, COUNT(*) FROM readings"
+                                             " WHERE session = %1 AND recorded = 1"
+                                             " GROUP BY stored, mode ORDER BY stored, mode")
+                                  .arg(newest));
+
+    makeWindow(journalOptions());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, QMessageBox::Question);
+    QVERIFY2(m_messages.first().text.contains(QLatin1String("restore")),
+             qPrintable(m_messages.first().text));
+    QStringList shown;
+    for (int stored = 0; stored < 2; ++stored) {
+        for (int mode = 0; mode < ModelSet::ModeCount; ++mode) {
+            const DataModel *model = stored ? m_window->models()->storedModel(mode)
+                                            : m_window->models()->liveModel(mode);
+            if (model->rowCount() > 0)
+                shown << QStringLiteral("%1|%2|%3").arg(stored).arg(mode).arg(model->rowCount());
+        }
+    }
+    QCOMPARE(shown.join(QLatin1Char('\n')), expected);
+    // The plot shows the table in front, the Stored one after a memory dump.
+    QCOMPARE(child<QTabWidget>("tabWgTV")->currentIndex(), 1);
+    QCOMPARE(child<QCustomPlot>("plot1")->graph(0)->dataCount(),
+             m_window->currentStoredModel()->rowCount());
+
+    // Both killed sessions are ended now, marked as crashed; a later start
+    // asks nothing.
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions"
+                                                  " WHERE ended IS NOT NULL AND crashed = 1")),
+             QStringLiteral("2"));
+    delete m_liveSpy;
+    m_liveSpy = nullptr;
+    delete m_storedSpy;
+    m_storedSpy = nullptr;
+    delete m_window;
+    m_window = nullptr;
+    m_messages.clear();
+    makeWindow(journalOptions());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestJournalWindow::sessionsAreListedOpenedAndDeleted()
+{
+    makeWindow(journalOptions());
+    start();
+    feedLive(irFields(1.0f));
+    feedLive(irFields(2.0f));
+    feedStored(irFields(3.0f));
+    stop();
+    start();
+    feedLive(irFields(4.0f));
+    stop();
+
+    SessionsDialog dialog(journalPath(), m_window);
+    QCOMPARE(dialog.table()->rowCount(), 2);
+    // Newest first.
+    QCOMPARE(dialog.table()->item(0, SessionsDialog::ColReadings)->text(), QStringLiteral("IR: 1"));
+    QCOMPARE(dialog.table()->item(1, SessionsDialog::ColReadings)->text(),
+             QStringLiteral("IR: 2, stored IR: 1"));
+    QCOMPARE(dialog.table()->item(1, SessionsDialog::ColProgram)->text(),
+             QStringLiteral("irmeter"));
+    QVERIFY(dialog.table()->item(1, SessionsDialog::ColCable)->text().contains("CABLE-7"));
+    QCOMPARE(dialog.table()->item(1, SessionsDialog::ColEvents)->text(),
+             QStringLiteral("connected"));
+
+    // Opening the older one shows just its rows.
+    QVERIFY(dialog.openRow(1));
+    QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), 2);
+    QCOMPARE(m_window->models()->storedModel(DMMData::dmIR)->rowCount(), 1);
+    QCOMPARE(m_window->currentStoredModel(), m_window->models()->storedModel(DMMData::dmIR));
+    QCOMPARE(child<QTabWidget>("tabWgTV")->currentIndex(), 1);
+
+    QVERIFY(dialog.deleteRow(1));
+    QCOMPARE(dialog.table()->rowCount(), 1);
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions;"
+                                                  " SELECT COUNT(*) FROM readings")),
+             QStringLiteral("1\n1"));
+    QVERIFY(!dialog.openRow(5));
+}
+
+QTEST_MAIN(TestJournalWindow)
+#include "tst_journalwindow.moc"

@@ -1,0 +1,459 @@
+#include "journal.h"
+#include "journalstore.h"
+#include "sessionlock.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// A reading whose neighbouring fields all differ, so a field written into
+// the wrong place shows.
+JournalReading makeReading(int i, qint64 msecs = 1765555200000)
+{
+    JournalReading r;
+    r.msecs = msecs + i * 250;
+    r.utcOffset = 3600;
+    r.mode = i % 8;
+    r.stored = i % 3 == 0;
+    r.recorded = i % 2 == 1;
+    r.fields << ReadingField{QStringLiteral("res"), 100.25 + i, true, QStringLiteral("MΩ"),
+                             QStringLiteral("%1.3").arg(100 + i)};
+    r.fields << ReadingField{QStringLiteral("current"), QVariant(), true, QStringLiteral("nA"),
+                             QStringLiteral("-")};
+    r.fields << ReadingField{QStringLiteral("testing"), i % 2 == 0, false, QString(), QString()};
+    r.fields << ReadingField{QStringLiteral("coupling"), QStringLiteral("AC"), false, QString(),
+                             QString()};
+    r.fields << ReadingField{QStringLiteral("aux_word"), 7000 + i, false, QString(), QString()};
+    return r;
+}
+
+JournalSession makeSession(const QString &program, const QString &serial)
+{
+    JournalSession s;
+    s.program = program;
+    s.model = QStringLiteral("NORWEN2");
+    s.version = QStringLiteral("1.0.0");
+    s.cablePath = QStringLiteral("/dev/hidraw7");
+    s.cableSerial = serial;
+    return s;
+}
+
+// The answer of the sqlite3 program, a reader that is not ours.
+QString sqlite(const QString &file, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Journal::Options options(const QString &path)
+{
+    Journal::Options o;
+    o.path = path;
+    o.busyTimeoutMs = 2000;
+    return o;
+}
+
+} // namespace
+
+class TestJournal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writesWhatAnotherReaderSees();
+    void writerCommitsWithoutBeingAsked();
+    void damagedFileIsMovedAside_data();
+    void damagedFileIsMovedAside();
+    void lockedFileIsMovedAside();
+    void unusableFolderLeavesTheJournalOff();
+    void newerFileIsLeftAlone();
+    void fullDiskIsReportedOnceAndNothingUnsavedCounts();
+    void twoJournalsOnOneFileKeepTheirSessions();
+    void orphanIsASessionWithoutLivingOwner();
+    void oldSessionsGoAtOpen_data();
+    void oldSessionsGoAtOpen();
+};
+
+void TestJournal::writesWhatAnotherReaderSees()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    {
+        Journal journal;
+        QSignalSpy problems(&journal, &Journal::problem);
+        QVERIFY(journal.open(options(path)));
+        journal.beginSession(makeSession(QStringLiteral("irmeter"), QStringLiteral("SN42")));
+        for (int i = 0; i < 3; ++i)
+            journal.append(makeReading(i));
+        journal.record(JournalEvent::Exported, QStringLiteral("/tmp/a b.csv"));
+        journal.record(JournalEvent::Cleared);
+        journal.endSession();
+        journal.flush();
+        QCOMPARE(journal.saved(), 3);
+        QCOMPARE(problems.count(), 0);
+
+        QCOMPARE(sqlite(path, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+        QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version")),
+                 QString::number(JournalStore::SchemaVersion));
+        QCOMPARE(sqlite(path, QStringLiteral("SELECT program, model, version, cable_path,"
+                                             " cable_serial, ended >= started, crashed"
+                                             " FROM sessions")),
+                 QStringLiteral("irmeter|NORWEN2|1.0.0|/dev/hidraw7|SN42|1|0"));
+        QCOMPARE(sqlite(path, QStringLiteral(
+                                  "SELECT time, utc_offset, mode, stored, recorded,"
+                                  " json_extract(fields, '$.res[0]'),"
+                                  " json_extract(fields, '$.res[1]'),"
+                                  " json_extract(fields, '$.res[2]'),"
+                                  " json_type(fields, '$.current[0]'),"
+                                  " json_extract(fields, '$.testing'),"
+                                  " json_extract(fields, '$.coupling'),"
+                                  " json_extract(fields, '$.aux_word') FROM readings ORDER BY id")),
+                 QStringLiteral("1765555200000|3600|0|1|0|100.25|MΩ|100.3|null|1|AC|7000\n"
+                                "1765555200250|3600|1|0|1|101.25|MΩ|101.3|null|0|AC|7001\n"
+                                "1765555200500|3600|2|0|0|102.25|MΩ|102.3|null|1|AC|7002"));
+        QCOMPARE(sqlite(path, QStringLiteral("SELECT kind, detail FROM events ORDER BY id")),
+                 QStringLiteral("exported|/tmp/a b.csv\ncleared|"));
+    }
+    // And our own reader gives back every field with its type.
+    JournalStore store;
+    QCOMPARE(store.open(path, {}), JournalStore::OpenResult::Opened);
+    const QList<JournalSession> sessions = store.sessions();
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions.first().readings, 3);
+    QCOMPARE(sessions.first().events, 2);
+    QList<JournalReading> back;
+    QVERIFY(store.readings(sessions.first().id, [&back](const JournalReading &r) { back << r; }));
+    QCOMPARE(back.size(), 3);
+    const JournalReading &r = back.at(1);
+    QCOMPARE(r.msecs, makeReading(1).msecs);
+    QCOMPARE(r.mode, 1);
+    QVERIFY(!r.stored);
+    QVERIFY(r.recorded);
+    QHash<QString, ReadingField> byName;
+    for (const ReadingField &f : r.fields)
+        byName.insert(f.name, f);
+    QCOMPARE(byName.value(QStringLiteral("res")).value.toDouble(), 101.25);
+    QVERIFY(byName.value(QStringLiteral("res")).quantity);
+    QCOMPARE(byName.value(QStringLiteral("res")).text, QStringLiteral("101.3"));
+    QVERIFY(!byName.value(QStringLiteral("current")).value.isValid());
+    QCOMPARE(byName.value(QStringLiteral("current")).text, QStringLiteral("-"));
+    QCOMPARE(byName.value(QStringLiteral("testing")).value.type(), QVariant::Bool);
+    QCOMPARE(byName.value(QStringLiteral("aux_word")).value.toInt(), 7001);
+}
+
+void TestJournal::writerCommitsWithoutBeingAsked()
+{
+    QTemporaryDir dir;
+    Journal journal;
+    QVERIFY(journal.open(options(dir.filePath(QStringLiteral("j.sqlite")))));
+    journal.beginSession(makeSession(QStringLiteral("irconsole"), QString()));
+    journal.append(makeReading(0));
+    journal.append(makeReading(1));
+    // The writer's own clock commits them; generous limit for a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(journal.saved(), 2, 20000);
+}
+
+void TestJournal::damagedFileIsMovedAside_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("not a database") << "garbage";
+    QTest::newRow("torn pages") << "torn";
+}
+
+void TestJournal::damagedFileIsMovedAside()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    if (damage == QLatin1String("garbage")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("this is not a journal\n").repeated(300));
+    } else {
+        {
+            Journal journal;
+            QVERIFY(journal.open(options(path)));
+            journal.beginSession(makeSession(QStringLiteral("irmeter"), QString()));
+            for (int i = 0; i < 600; ++i)
+                journal.append(makeReading(i));
+            journal.endSession();
+        }
+        QFile f(path);
+        QVERIFY(f.size() > 8 * 4096);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(2 * 4096);
+        f.write(QByteArray(3 * 4096, '\x55'));
+    }
+    const QByteArray before = readAll(path);
+
+    Journal journal;
+    QSignalSpy problems(&journal, &Journal::problem);
+    QVERIFY(journal.open(options(path)));
+    QCOMPARE(problems.count(), 1);
+    QCOMPARE(problems.first().at(0).value<JournalStore::Problem>(), JournalStore::Problem::Damaged);
+    const QString movedTo = problems.first().at(1).toString();
+    QVERIFY(movedTo.startsWith(path + QStringLiteral(".damaged-")));
+    QCOMPARE(readAll(movedTo), before);
+
+    // The new journal takes a session at once.
+    journal.beginSession(makeSession(QStringLiteral("irmeter"), QString()));
+    journal.append(makeReading(5));
+    journal.flush();
+    QCOMPARE(journal.saved(), 1);
+    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")), QStringLiteral("1"));
+}
+
+void TestJournal::lockedFileIsMovedAside()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    // Another connection holds the file with an exclusive lock and never lets go.
+    {
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(path);
+        QVERIFY(holder.open());
+        QSqlQuery q(holder);
+        for (const char *sql : {"PRAGMA locking_mode=EXCLUSIVE", "BEGIN EXCLUSIVE",
+                                "CREATE TABLE other(x)", "INSERT INTO other VALUES(1)"})
+            QVERIFY2(q.exec(QString::fromLatin1(sql)), sql);
+    }
+
+    Journal journal;
+    QSignalSpy problems(&journal, &Journal::problem);
+    Journal::Options o = options(path);
+    o.busyTimeoutMs = 100;
+    QVERIFY(journal.open(o));
+    QCOMPARE(problems.count(), 1);
+    QCOMPARE(problems.first().at(0).value<JournalStore::Problem>(), JournalStore::Problem::Locked);
+    QVERIFY(QFile::exists(problems.first().at(1).toString()));
+    journal.beginSession(makeSession(QStringLiteral("irmeter"), QString()));
+    journal.append(makeReading(1));
+    journal.flush();
+    QCOMPARE(journal.saved(), 1);
+    QSqlDatabase::database(QStringLiteral("holder"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+}
+
+void TestJournal::unusableFolderLeavesTheJournalOff()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Journal journal;
+    QSignalSpy problems(&journal, &Journal::problem);
+    QVERIFY(!journal.open(options(dir.filePath(QStringLiteral("file/j.sqlite")))));
+    QVERIFY(!journal.isOn());
+    QCOMPARE(problems.count(), 1);
+    QCOMPARE(problems.first().at(0).value<JournalStore::Problem>(),
+             JournalStore::Problem::Unusable);
+    // The program goes on; nothing is saved and nothing claims to be.
+    journal.beginSession(makeSession(QStringLiteral("irmeter"), QString()));
+    journal.append(makeReading(0));
+    journal.record(JournalEvent::Connected);
+    journal.flush();
+    journal.endSession();
+    QCOMPARE(journal.saved(), 0);
+}
+
+void TestJournal::newerFileIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE future(x);"
+                                         " PRAGMA user_version=99;")),
+             QStringLiteral("wal"));
+    Journal journal;
+    QSignalSpy problems(&journal, &Journal::problem);
+    QVERIFY(!journal.open(options(path)));
+    QCOMPARE(problems.count(), 1);
+    QCOMPARE(problems.first().at(0).value<JournalStore::Problem>(), JournalStore::Problem::Newer);
+    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("99"));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}, QDir::Files).size(), 0);
+}
+
+void TestJournal::fullDiskIsReportedOnceAndNothingUnsavedCounts()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    qint64 saved = 0;
+    {
+        Journal journal;
+        QSignalSpy problems(&journal, &Journal::problem);
+        Journal::Options o = options(path);
+        o.maxPageCount = 40; // 160 KiB with SQLite's 4 KiB pages
+        QVERIFY(journal.open(o));
+        journal.beginSession(makeSession(QStringLiteral("irmeter"), QString()));
+        for (int i = 0; i < 50; ++i)
+            journal.append(makeReading(i));
+        journal.flush();
+        QCOMPARE(journal.saved(), 50);
+        for (int batch = 0; batch < 20; ++batch) {
+            for (int i = 0; i < 200; ++i)
+                journal.append(makeReading(50 + batch * 200 + i));
+            journal.flush();
+        }
+        // The writer's report crosses threads as a queued signal.
+        QTRY_VERIFY_WITH_TIMEOUT(problems.count() > 0, 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(problems.count(), 1);
+        QCOMPARE(problems.first().at(0).value<JournalStore::Problem>(),
+                 JournalStore::Problem::DiskFull);
+        saved = journal.saved();
+        QVERIFY2(saved >= 50 && saved < 4050, QByteArray::number(saved));
+        QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+                 QString::number(saved));
+    }
+    // After the program ends the file is whole and holds what was counted.
+    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")), QString::number(saved));
+}
+
+void TestJournal::twoJournalsOnOneFileKeepTheirSessions()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    Journal a;
+    Journal b;
+    QVERIFY(a.open(options(path)));
+    QVERIFY(b.open(options(path)));
+    a.beginSession(makeSession(QStringLiteral("irmeter"), QStringLiteral("A")));
+    b.beginSession(makeSession(QStringLiteral("irconsole"), QStringLiteral("B")));
+    for (int i = 0; i < 400; ++i) {
+        a.append(makeReading(i, 1000000));
+        b.append(makeReading(i, 9000000));
+        if (i % 100 == 0) {
+            a.flush();
+            b.flush();
+        }
+    }
+    a.endSession();
+    b.endSession();
+    a.flush();
+    b.flush();
+    QCOMPARE(a.saved(), 400);
+    QCOMPARE(b.saved(), 400);
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT s.cable_serial, COUNT(*), MIN(r.time), MAX(r.time)"
+                                         " FROM readings r JOIN sessions s ON s.id = r.session"
+                                         " GROUP BY s.id ORDER BY s.cable_serial")),
+             QStringLiteral("A|400|1000000|1099750\nB|400|9000000|9099750"));
+    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+void TestJournal::orphanIsASessionWithoutLivingOwner()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    Journal live;
+    QVERIFY(live.open(options(path)));
+    live.beginSession(makeSession(QStringLiteral("irmeter"), QStringLiteral("live")));
+    live.append(makeReading(0));
+    live.flush();
+
+    // A session written by a program that is gone: no one holds its lock.
+    JournalStore store;
+    QCOMPARE(store.open(path, {}), JournalStore::OpenResult::Opened);
+    QVERIFY(store.begin());
+    const qint64 dead =
+        store.insertSession(makeSession(QStringLiteral("irmeter"), QStringLiteral("dead")));
+    QVERIFY(dead != 0);
+    QVERIFY(store.commit());
+
+    QList<JournalSession> orphans = store.orphans();
+    QCOMPARE(orphans.size(), 1);
+    QCOMPARE(orphans.first().id, dead);
+    QCOMPARE(orphans.first().cableSerial, QStringLiteral("dead"));
+
+    // Once ended it is no orphan any more, and neither is the live one.
+    QVERIFY(store.begin());
+    QVERIFY(store.endSession(dead, 1, true));
+    QVERIFY(store.commit());
+    QCOMPARE(store.orphans().size(), 0);
+
+    // The live session becomes an orphan only when its owner lets go of it
+    // without ending it; its lock file is gone with the lock.
+    live.endSession();
+    live.flush();
+    QCOMPARE(store.orphans().size(), 0);
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 0);
+}
+
+void TestJournal::oldSessionsGoAtOpen_data()
+{
+    QTest::addColumn<int>("keepDays");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("no limits") << 0 << qint64(0) << "old|recent|open";
+    QTest::newRow("a year") << 365 << qint64(0) << "recent|open";
+    QTest::newRow("room to spare") << 0 << (qint64(1) << 30) << "old|recent|open";
+    QTest::newRow("over the size") << 0 << qint64(1) << "open";
+}
+
+void TestJournal::oldSessionsGoAtOpen()
+{
+    QFETCH(int, keepDays);
+    QFETCH(qint64, maxBytes);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    const qint64 day = 24 * 3600 * 1000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    {
+        JournalStore store;
+        QCOMPARE(store.open(path, {}), JournalStore::OpenResult::Opened);
+        QVERIFY(store.begin());
+        // Ended 400 and 10 days ago, and one never ended (its program may
+        // still run, or a restore is still to be offered).
+        const struct
+        {
+            const char *serial;
+            qint64 ended;
+        } sessions[] = {{"old", now - 400 * day}, {"recent", now - 10 * day}, {"open", 0}};
+        for (const auto &s : sessions) {
+            JournalSession session =
+                makeSession(QStringLiteral("irmeter"), QString::fromLatin1(s.serial));
+            session.started = now - 500 * day;
+            const qint64 id = store.insertSession(session);
+            QVERIFY(id != 0);
+            for (int i = 0; i < 200; ++i)
+                QVERIFY(store.insertReading(id, makeReading(i)));
+            if (s.ended)
+                QVERIFY(store.endSession(id, s.ended, false));
+        }
+        QVERIFY(store.commit());
+    }
+    Journal journal;
+    Journal::Options o = options(path);
+    o.keepDays = keepDays;
+    o.maxBytes = maxBytes;
+    QVERIFY(journal.open(o));
+    journal.flush();
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT cable_serial FROM sessions ORDER BY id"))
+                 .replace(QLatin1Char('\n'), QLatin1Char('|')),
+             kept);
+    // The readings of deleted sessions went with them.
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+             QString::number(200 * (kept.count(QLatin1Char('|')) + 1)));
+}
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"
