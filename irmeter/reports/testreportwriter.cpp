@@ -345,8 +345,9 @@ bool TestReportWriter::write(const QString &fileName, const QList<InsulationTest
                 {ReportTexts::mark(Marks[m]), ReportTexts::resistance(marks[m]), corrected});
         }
         if (rows.isEmpty())
-            rows.append({tr("The test has no reading at 15 s, 30 s, 1 min or 10 min."), {}, {}});
-        c.table({tr("Time"), tr("Resistance"), tr("At 40 °C")}, rows, {0.3, 0.35, 0.35});
+            c.text(tr("The test has no reading at 15 s, 30 s, 1 min or 10 min."), BodyPoints);
+        else
+            c.table({tr("Time"), tr("Resistance"), tr("At 40 °C")}, rows, {0.3, 0.35, 0.35});
 
         c.heading(tr("Results"));
         c.fields({{tr("Final resistance"), ReportTexts::resistance(test.finalResistance)},

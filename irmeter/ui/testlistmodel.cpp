@@ -5,6 +5,23 @@
 #include <QBrush>
 #include <QColor>
 
+namespace {
+
+// The tester's ratio, or the one from the readings when the tester gave
+// none; a recomputed ratio that disagrees follows in brackets.
+QString ratioCell(const std::optional<double> &tester, const std::optional<double> &recomputed,
+                  bool disagrees)
+{
+    if (!tester)
+        return ReportTexts::ratio(recomputed);
+    if (disagrees)
+        return QStringLiteral("%1 (%2)").arg(ReportTexts::ratio(tester),
+                                             ReportTexts::ratio(recomputed));
+    return ReportTexts::ratio(tester);
+}
+
+} // namespace
+
 void TestListModel::setTests(const QList<InsulationTest> &tests, const AssetInfo &asset)
 {
     beginResetModel();
@@ -60,9 +77,9 @@ QVariant TestListModel::data(const QModelIndex &index, int role) const
     case FinalResistance:
         return ReportTexts::resistance(t.finalResistance);
     case Dar:
-        return ReportTexts::ratio(a.dar ? a.dar : a.testerDar);
+        return ratioCell(a.testerDar, a.dar, a.darDisagrees);
     case Pi:
-        return ReportTexts::ratio(a.pi ? a.pi : a.testerPi);
+        return ratioCell(a.testerPi, a.pi, a.piDisagrees);
     case Verdict:
         return Assessment::outcomeText(a.verdict);
     default:

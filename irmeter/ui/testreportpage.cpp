@@ -24,7 +24,7 @@ TestReportPage::TestReportPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("TestReportPage"));
     setWindowTitle(tr("Test report"));
-    resize(860, 420);
+    resize(1000, 420);
 
     m_view->setObjectName(QStringLiteral("tvTests"));
     m_view->setModel(m_model);

@@ -170,6 +170,11 @@ void TestTestReportPage::listsTheLinksTestsNewestFirst()
     QCOMPARE(cell(4, TestListModel::Voltage), QStringLiteral("2500 V"));
     QCOMPARE(cell(4, TestListModel::Duration), QStringLiteral("10:00"));
     QCOMPARE(cell(4, TestListModel::Verdict), QStringLiteral("Not assessed"));
+    // The tester's ratio first; one from the readings that disagrees with
+    // it beside it (the scenario's curve rises far faster than its ratio).
+    QCOMPARE(cell(4, TestListModel::Pi), QStringLiteral("2.45 (220.74)"));
+    QCOMPARE(cell(4, TestListModel::Dar), QStringLiteral("1.35"));
+    QCOMPARE(cell(1, TestListModel::Pi), QStringLiteral("2.45 (1.43)"));
     QCOMPARE(cell(1, TestListModel::FinalResistance), QStringLiteral("14.9 GΩ"));
 }
 
