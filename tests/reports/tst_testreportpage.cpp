@@ -301,7 +301,8 @@ void TestTestReportPage::damagedAssetFileIsKept_data()
     QTest::addColumn<QString>("kept"); // description of "A" read back, if any
     QTest::newRow("not JSON") << QByteArray("{\"assets\": {\"A\": ") << true << QString();
     QTest::newRow("array") << QByteArray("[1, 2]") << true << QString();
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe@Variant(\x00)", 16) << true << QString();
+    static const char binary[] = "\x00\xff\xfe@Variant(\x00)";
+    QTest::newRow("binary") << QByteArray(binary, sizeof binary - 1) << true << QString();
     QTest::newRow("oversized") << QByteArray(int(AssetStore::MaxFileSize) + 1, ' ') << true
                                << QString();
     QTest::newRow("fields of the wrong kind")
