@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AssetDialog</name>
+    <message>
+        <source>Asset</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>Asset ID</source>
+        <translation>设备编号</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>Ambient temperature (°C)</source>
+        <translation>环境温度 (°C)</translation>
+    </message>
+    <message>
+        <source>Humidity (%)</source>
+        <translation>湿度 (%)</translation>
+    </message>
+    <message>
+        <source>Winding temperature (°C)</source>
+        <translation>绕组温度 (°C)</translation>
+    </message>
+    <message>
+        <source>Asset type</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>Thermal class</source>
+        <translation>绝缘等级</translation>
+    </message>
+    <message>
+        <source>Rated voltage (kV)</source>
+        <translation>额定电压 (kV)</translation>
+    </message>
+    <message>
+        <source>Minimum resistance (MΩ)</source>
+        <translation>最低电阻 (MΩ)</translation>
+    </message>
+</context>
+<context>
     <name>DlgOption</name>
     <message>
         <source>Dialog</source>
@@ -339,6 +390,10 @@ Do you want to open this file?</source>
         <translation>不合格</translation>
     </message>
     <message>
+        <source>Test report</source>
+        <translation>测试报告</translation>
+    </message>
+    <message>
         <source>IR</source>
         <comment>mode name</comment>
         <translation>绝缘电阻</translation>
@@ -459,6 +514,441 @@ Do you want to open this file?</source>
     <message>
         <source>Delete this session and its readings?</source>
         <translation>删除该会话及其读数？</translation>
+    </message>
+</context>
+<context>
+    <name>TestListModel</name>
+    <message>
+        <source>%1 (memory)</source>
+        <translation>%1（存储）</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Voltage</source>
+        <translation>电压</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>时长</translation>
+    </message>
+    <message>
+        <source>Final resistance</source>
+        <translation>最终电阻</translation>
+    </message>
+    <message>
+        <source>DAR</source>
+        <translation>吸收比</translation>
+    </message>
+    <message>
+        <source>PI</source>
+        <translation>极化指数</translation>
+    </message>
+    <message>
+        <source>Assessment</source>
+        <translation>评定</translation>
+    </message>
+</context>
+<context>
+    <name>TestReport</name>
+    <message>
+        <source>PASS</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>不合格</translation>
+    </message>
+    <message>
+        <source>Not assessed</source>
+        <translation>未评定</translation>
+    </message>
+    <message>
+        <source>Minimum resistance set by the user: %1 MΩ</source>
+        <translation>用户设定的最低电阻：%1 MΩ</translation>
+    </message>
+    <message>
+        <source>Thermal class %1: PI of at least %2</source>
+        <translation>绝缘等级 %1：极化指数不低于 %2</translation>
+    </message>
+    <message>
+        <source>not judged: the test has no 1-minute reading</source>
+        <translation>未评定：测试没有 1 分钟读数</translation>
+    </message>
+    <message>
+        <source>not judged: the rated voltage (kV) is not given</source>
+        <translation>未评定：未给出额定电压 (kV)</translation>
+    </message>
+    <message>
+        <source>not judged: the test has no PI</source>
+        <translation>未评定：测试没有极化指数</translation>
+    </message>
+    <message>
+        <source>not judged: R1min at 40 °C is %1 MΩ, above %2 MΩ</source>
+        <translation>未评定：40 °C 时 R1min 为 %1 MΩ，高于 %2 MΩ</translation>
+    </message>
+    <message>
+        <source>%1: measured %2, minimum %3</source>
+        <translation>%1：测得 %2，最低 %3</translation>
+    </message>
+    <message>
+        <source>IEEE Std 43-2013 guidance</source>
+        <translation>IEEE Std 43-2013 指南</translation>
+    </message>
+    <message>
+        <source>Windings made before about 1970, field windings: R1min at 40 °C of at least kV + 1 MΩ</source>
+        <translation>约 1970 年以前制造的绕组、励磁绕组：40 °C 时 R1min 不低于 kV + 1 MΩ</translation>
+    </message>
+    <message>
+        <source>DC armature and AC windings built after about 1970, form-wound coils: R1min at 40 °C of at least 100 MΩ</source>
+        <translation>约 1970 年以后制造的直流电枢和交流绕组、成型线圈：40 °C 时 R1min 不低于 100 MΩ</translation>
+    </message>
+    <message>
+        <source>Random-wound coils, form-wound coils rated below 1 kV: R1min at 40 °C of at least 5 MΩ</source>
+        <translation>散嵌线圈、额定电压低于 1 kV 的成型线圈：40 °C 时 R1min 不低于 5 MΩ</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 分钟</translation>
+    </message>
+    <message>
+        <source>IR</source>
+        <translation>绝缘电阻</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>定时</translation>
+    </message>
+    <message>
+        <source>PI</source>
+        <translation>极化指数</translation>
+    </message>
+    <message>
+        <source>DAR</source>
+        <translation>吸收比</translation>
+    </message>
+    <message>
+        <source>COMP</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Stopped before its set time</source>
+        <translation>在设定时间前停止</translation>
+    </message>
+    <message>
+        <source>Ended by a restart</source>
+        <translation>因重新开始而结束</translation>
+    </message>
+    <message>
+        <source>Ended by a change of mode</source>
+        <translation>因切换模式而结束</translation>
+    </message>
+    <message>
+        <source>No end received</source>
+        <translation>未收到结束</translation>
+    </message>
+    <message>
+        <source>Live readings</source>
+        <translation>实时读数</translation>
+    </message>
+    <message>
+        <source>Tester&apos;s memory</source>
+        <translation>仪表存储</translation>
+    </message>
+    <message>
+        <source>Winding made before about 1970, or field winding</source>
+        <translation>约 1970 年以前制造的绕组，或励磁绕组</translation>
+    </message>
+    <message>
+        <source>DC armature or AC winding built after about 1970, form-wound coils</source>
+        <translation>约 1970 年以后制造的直流电枢或交流绕组，成型线圈</translation>
+    </message>
+    <message>
+        <source>Random-wound coils, or form-wound coils below 1 kV</source>
+        <translation>散嵌线圈，或低于 1 kV 的成型线圈</translation>
+    </message>
+    <message>
+        <source>Cable</source>
+        <translation>电缆</translation>
+    </message>
+    <message>
+        <source>Transformer</source>
+        <translation>变压器</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Not stated</source>
+        <translation>未说明</translation>
+    </message>
+    <message>
+        <source>Resistance</source>
+        <translation>电阻</translation>
+    </message>
+    <message>
+        <source>Over range</source>
+        <translation>超量程</translation>
+    </message>
+    <message>
+        <source>Time (min)</source>
+        <translation>时间 (分钟)</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间 (秒)</translation>
+    </message>
+    <message>
+        <source>Resistance (MΩ)</source>
+        <translation>电阻 (MΩ)</translation>
+    </message>
+    <message>
+        <source>No test to report.</source>
+        <translation>没有可报告的测试。</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>Insulation test report</source>
+        <translation>绝缘测试报告</translation>
+    </message>
+    <message>
+        <source>the PDF could not be started</source>
+        <translation>无法开始生成 PDF</translation>
+    </message>
+    <message>
+        <source>Asset %1 · test %2 of %3 · printed %4</source>
+        <translation>设备 %1 · 第 %2 项测试（共 %3 项）· 打印于 %4</translation>
+    </message>
+    <message>
+        <source>Asset</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>Asset ID</source>
+        <translation>设备编号</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>Ambient temperature</source>
+        <translation>环境温度</translation>
+    </message>
+    <message>
+        <source>Humidity</source>
+        <translation>湿度</translation>
+    </message>
+    <message>
+        <source>Winding temperature</source>
+        <translation>绕组温度</translation>
+    </message>
+    <message>
+        <source>Thermal class</source>
+        <translation>绝缘等级</translation>
+    </message>
+    <message>
+        <source>Asset type</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>Rated voltage</source>
+        <translation>额定电压</translation>
+    </message>
+    <message>
+        <source>Minimum resistance</source>
+        <translation>最低电阻</translation>
+    </message>
+    <message>
+        <source>Instrument</source>
+        <translation>仪表</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message>
+        <source>Cable serial</source>
+        <translation>数据线序列号</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>测试</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Readings from</source>
+        <translation>读数来源</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Test voltage</source>
+        <translation>测试电压</translation>
+    </message>
+    <message>
+        <source>%1 V set, %2 V output</source>
+        <translation>设定 %1 V，输出 %2 V</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>时长</translation>
+    </message>
+    <message>
+        <source> (set %1)</source>
+        <translation>（设定 %1）</translation>
+    </message>
+    <message>
+        <source>Readings</source>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>The test has no reading at 15 s, 30 s, 1 min or 10 min.</source>
+        <translation>该测试没有 15 秒、30 秒、1 分钟或 10 分钟的读数。</translation>
+    </message>
+    <message>
+        <source>At 40 °C</source>
+        <translation>40 °C 时</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Final resistance</source>
+        <translation>最终电阻</translation>
+    </message>
+    <message>
+        <source>Leakage current</source>
+        <translation>泄漏电流</translation>
+    </message>
+    <message>
+        <source>KT (to 40 °C)</source>
+        <translation>KT（换算到 40 °C）</translation>
+    </message>
+    <message>
+        <source>R1min at 40 °C</source>
+        <translation>40 °C 时 R1min</translation>
+    </message>
+    <message>
+        <source>The values disagree</source>
+        <translation>两值不一致</translation>
+    </message>
+    <message>
+        <source>Ratio</source>
+        <translation>比值</translation>
+    </message>
+    <message>
+        <source>Tester</source>
+        <translation>仪表</translation>
+    </message>
+    <message>
+        <source>From the readings</source>
+        <translation>由读数计算</translation>
+    </message>
+    <message>
+        <source>DAR (60 s / 30 s)</source>
+        <translation>吸收比 (60 秒 / 30 秒)</translation>
+    </message>
+    <message>
+        <source>PI (10 min / 1 min)</source>
+        <translation>极化指数 (10 分钟 / 1 分钟)</translation>
+    </message>
+    <message>
+        <source>Assessment</source>
+        <translation>评定</translation>
+    </message>
+    <message>
+        <source>Verdict: %1</source>
+        <translation>结论：%1</translation>
+    </message>
+    <message>
+        <source>No rule applies to this asset type; set a minimum resistance to judge it.</source>
+        <translation>此设备类型没有适用的规则；请设定最低电阻以进行评定。</translation>
+    </message>
+    <message>
+        <source>No winding temperature given: resistances are judged as read.</source>
+        <translation>未给出绕组温度：按读数评定电阻。</translation>
+    </message>
+    <message>
+        <source>Source: %1. Temperature correction R40 = KT · RT, KT = 0.5^((40 − T) / 10).</source>
+        <translation>依据：%1。温度换算 R40 = KT · RT，KT = 0.5^((40 − T) / 10)。</translation>
+    </message>
+</context>
+<context>
+    <name>TestReportPage</name>
+    <message>
+        <source>Test report</source>
+        <translation>测试报告</translation>
+    </message>
+    <message>
+        <source>Asset...</source>
+        <translation>设备...</translation>
+    </message>
+    <message>
+        <source>Write PDF...</source>
+        <translation>生成 PDF...</translation>
+    </message>
+    <message>
+        <source>Asset: %1 (%2)</source>
+        <translation>设备：%1（%2）</translation>
+    </message>
+    <message>
+        <source>The asset fields could not be remembered: %1</source>
+        <translation>无法保存设备信息：%1</translation>
+    </message>
+    <message>
+        <source>No insulation test has been recognised yet.</source>
+        <translation>尚未识别到绝缘测试。</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF 文件 (*.pdf)</translation>
+    </message>
+    <message>
+        <source>The test report could not be written.
+%1</source>
+        <translation>无法写入测试报告。
+%1</translation>
     </message>
 </context>
 </TS>

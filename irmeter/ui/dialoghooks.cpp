@@ -1,6 +1,7 @@
 #include "dialoghooks.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 
@@ -23,6 +24,12 @@ DialogHooks::ItemFn &itemHook()
 DialogHooks::ProgressFn &progressHook()
 {
     static DialogHooks::ProgressFn fn;
+    return fn;
+}
+
+DialogHooks::DialogFn &dialogHook()
+{
+    static DialogHooks::DialogFn fn;
     return fn;
 }
 
@@ -75,6 +82,18 @@ void DialogHooks::progressStarted(QProgressDialog *dialog)
         progressHook()(dialog);
 }
 
+int DialogHooks::exec(QDialog *dialog)
+{
+    if (dialogHook())
+        return dialogHook()(dialog);
+    return dialog->exec();
+}
+
+void DialogHooks::setDialogHook(DialogFn fn)
+{
+    dialogHook() = std::move(fn);
+}
+
 void DialogHooks::setProgressHook(ProgressFn fn)
 {
     progressHook() = std::move(fn);
@@ -104,4 +123,5 @@ void DialogHooks::resetAll()
     itemHook() = nullptr;
     openUrlHook() = nullptr;
     progressHook() = nullptr;
+    dialogHook() = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDialog;
 class QProgressDialog;
 class QWidget;
 
@@ -31,6 +32,9 @@ public:
     // Sees a progress dialog once it is set up, before the work it follows
     // starts; a test may cancel it there.
     using ProgressFn = std::function<void(QProgressDialog *dialog)>;
+    // Answers a dialog of the program's own instead of a user: it may fill
+    // the dialog's fields and returns what exec() would.
+    using DialogFn = std::function<int(QDialog *dialog)>;
 
     // `defaultButton` is the button Enter presses in the framework's box.
     static QMessageBox::StandardButton
@@ -44,6 +48,8 @@ public:
     // Opens a file or location with the desktop's associated application.
     static bool openUrl(const QUrl &url);
     static void progressStarted(QProgressDialog *dialog);
+    // Runs one of the program's own modal dialogs.
+    static int exec(QDialog *dialog);
 
     // Replace a hook; an empty function restores the framework's dialog.
     static void setMessageHook(MessageFn fn);
@@ -51,6 +57,7 @@ public:
     static void setItemHook(ItemFn fn);
     static void setOpenUrlHook(OpenUrlFn fn);
     static void setProgressHook(ProgressFn fn);
+    static void setDialogHook(DialogFn fn);
     static void resetAll();
 };
 

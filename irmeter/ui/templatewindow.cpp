@@ -30,6 +30,7 @@ TemplateWindow::TemplateWindow(QWidget *parent, Qt::WindowFlags flags)
     initObject();
     initWidget();
     initConnection();
+    initTestReport();
     loadSetting();
     startSampleTimer();
 }

@@ -18,9 +18,11 @@ class DataModel;
 class ModelSet;
 class QLabel;
 class MyDMM;
+class QAction;
 class QMouseEvent;
 class QTableView;
 class QWheelEvent;
+class TestReportPage;
 class Ui_TemplateWindow;
 
 // The main window: tool bar, measurement panel, Live and Stored tables and
@@ -34,6 +36,7 @@ class Ui_TemplateWindow;
 //   templatewindowexport.cpp   Clear and Export of the visible table
 //   templatewindowframe.cpp    the frame clock: paints at most once per frame
 //   templatewindowjournal.cpp  the session journal: sessions, readings, events, restore
+//   templatewindowreport.cpp   the Test report action and its page
 //
 // Everything runs on the GUI thread, except the CSV writing of Export, which
 // runs on a worker thread over a snapshot of the table's records, and the
@@ -87,6 +90,9 @@ public:
     int currentStoredMode() const { return m_currentStoredMode; }
     const QList<QCustomPlot *> &plots() const { return m_plots; }
     ModelSet *models() const { return m_models; }
+    // The tests found in the readings and their PDF report.
+    TestReportPage *testReportPage() const { return m_testReport; }
+    void openTestReport();
 
     // Opens the link on the cable at `path`; shows "Failed to open device."
     // and returns false when that fails.
@@ -163,6 +169,7 @@ private:
     void initWidget();
     void initPlot();
     void initConnection();
+    void initTestReport();
     void loadSetting();
     void saveSetting();
     void startSampleTimer();
@@ -243,6 +250,10 @@ private:
     QPointer<QCPTextElement> m_plotTitle;
     // Value range of graph 0, kept as points arrive.
     PlotValueRange m_valueRange;
+
+    // Test report.
+    TestReportPage *m_testReport = nullptr;
+    QAction *m_actionTestReport = nullptr;
 };
 
 #endif // TEMPLATEWINDOW_H

@@ -8,6 +8,7 @@
 #include "irmeterlogging.h"
 #include "mydmm.h"
 #include "readingfields.h"
+#include "testreportpage.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
 
@@ -71,6 +72,10 @@ void TemplateWindow::on_actionStart_triggered()
         // Cancelling keeps the first cable: the user asked to start.
         if (ok && !chosen.isEmpty())
             path = chosen;
+    }
+    for (const HIDDevInfo &info : devices) {
+        if (info.path == path)
+            m_testReport->setCableSerial(info.serialNumber);
     }
     openDevice(path);
 }

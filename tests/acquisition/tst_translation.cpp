@@ -79,7 +79,8 @@ void TestTranslation::everyTextTranslated()
         }
     }
     QVERIFY(!xml.hasError());
-    QCOMPARE(contexts, (QSet<QString>{"TemplateWindow", "DlgOption"}));
+    QCOMPARE(contexts, (QSet<QString>{"TemplateWindow", "DlgOption", "TestReport", "AssetDialog",
+                                      "TestListModel", "TestReportPage"}));
     QVERIFY(messages > 60);
 }
 

@@ -334,8 +334,9 @@ void TstTemplateWindowForm::toolBarOrderAndCloseAtRightEnd()
         else
             order << a->objectName();
     }
-    QCOMPARE(order, QStringList({"actionStart", "actionPause", "|", "actionOptions", "|",
-                                 "actionClear", "actionExport", "spacer", "actionClose"}));
+    QCOMPARE(order,
+             QStringList({"actionStart", "actionPause", "|", "actionOptions", "|", "actionClear",
+                          "actionExport", "actionTestReport", "spacer", "actionClose"}));
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
