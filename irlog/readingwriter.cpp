@@ -19,6 +19,13 @@ ReadingWriter::ReadingWriter(Format format, const QList<ReadingField> &columns,
     : m_format(format), m_columns(columns), m_cellKeys(cellKeys)
 {}
 
+void ReadingWriter::setColumns(const QList<ReadingField> &columns, const QStringList &cellKeys)
+{
+    Q_ASSERT(!m_headerDone);
+    m_columns = columns;
+    m_cellKeys = cellKeys;
+}
+
 bool ReadingWriter::open(const QString &path)
 {
     bool ok;

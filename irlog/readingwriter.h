@@ -25,6 +25,9 @@ public:
     // Columns given by the tester: its typed fields and its table's columns.
     ReadingWriter(Format format, const QList<ReadingField> &columns, const QStringList &cellKeys);
 
+    // Replaces the columns; only before the first reading is written.
+    void setColumns(const QList<ReadingField> &columns, const QStringList &cellKeys);
+
     // Opens `path` for writing ("" or "-": standard output); false with
     // errorString() when it cannot be created.
     [[nodiscard]] bool open(const QString &path);

@@ -1,5 +1,6 @@
 #include "reportdecoder.h"
 
+#include "consolereportdecoder.h"
 #include "meterreportdecoder.h"
 
 namespace {
@@ -11,15 +12,19 @@ std::unique_ptr<ReportDecoder> makeMeter(ReadingWriter *writer)
     return std::make_unique<MeterReportDecoder>(writer);
 }
 
-// One line per tester kind. The console's decoder joins once its readings
-// have a writer of their own (see `irlog record --tester console`).
+std::unique_ptr<ReportDecoder> makeConsole(ReadingWriter *writer)
+{
+    return std::make_unique<ConsoleReportDecoder>(writer);
+}
+
+// One line per tester kind.
 const struct
 {
     TesterKind kind;
     Factory make;
 } Decoders[] = {
     {TesterKind::Meter, makeMeter},
-    {TesterKind::Console, nullptr},
+    {TesterKind::Console, makeConsole},
 };
 
 } // namespace

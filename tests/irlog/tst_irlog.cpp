@@ -701,29 +701,43 @@ QList<QMap<QString, QString>> readRows(const QString &file, bool jsonl)
 
 void TestIrlog::captureThenReplayGivesTheSameReadings_data()
 {
+    QTest::addColumn<QString>("tester");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("pace");
-    QTest::newRow("csv, as fast as possible") << "csv" << QStringList();
-    QTest::newRow("jsonl, as fast as possible") << "jsonl" << QStringList();
-    QTest::newRow("csv, recorded speed") << "csv" << QStringList{"--realtime"};
-    QTest::newRow("jsonl, twice the speed") << "jsonl" << QStringList{"--speed", "2"};
+    QTest::newRow("csv, as fast as possible") << "meter"
+                                              << "csv" << QStringList();
+    QTest::newRow("jsonl, as fast as possible") << "meter"
+                                                << "jsonl" << QStringList();
+    QTest::newRow("csv, recorded speed") << "meter"
+                                         << "csv" << QStringList{"--realtime"};
+    QTest::newRow("jsonl, twice the speed") << "meter"
+                                            << "jsonl" << QStringList{"--speed", "2"};
+    // The console cable's capture also holds its serial line set-up as a
+    // control transfer, which the replay must pass over.
+    QTest::newRow("console, csv") << "console"
+                                  << "csv" << QStringList();
+    QTest::newRow("console, jsonl, recorded speed") << "console"
+                                                    << "jsonl" << QStringList{"--realtime"};
 }
 
 void TestIrlog::captureThenReplayGivesTheSameReadings()
 {
+    QFETCH(QString, tester);
     QFETCH(QString, format);
     QFETCH(QStringList, pace);
     const bool jsonl = format == QLatin1String("jsonl");
-    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const bool meter = tester == QLatin1String("meter");
+    const QString tag =
+        QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').replace(',', '_');
     const QString capture = m_dir.filePath(tag + QStringLiteral(".pcap"));
     const QString recorded = m_dir.filePath(tag + QStringLiteral("-record.") + format);
     const QString replayed = m_dir.filePath(tag + QStringLiteral("-replay.") + format);
-    // Live readings, the memory dump and live ones again.
+    // The meter: live readings, the memory dump and live ones again.
     Run run =
-        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
-                  QStringLiteral("--demo-interval"), QStringLiteral("5"), QStringLiteral("--count"),
-                  QStringLiteral("24"), QStringLiteral("--format"), format,
-                  QStringLiteral("--capture"), capture, QStringLiteral("-o"), recorded});
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"), QStringLiteral("--tester"),
+                  tester, QStringLiteral("--demo-interval"), QStringLiteral("5"),
+                  QStringLiteral("--count"), QStringLiteral("24"), QStringLiteral("--format"),
+                  format, QStringLiteral("--capture"), capture, QStringLiteral("-o"), recorded});
     QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.err.constData());
     run = runIrlog(QStringList{QStringLiteral("replay"), capture, QStringLiteral("--format"),
                                format, QStringLiteral("-o"), replayed} +
@@ -754,10 +768,13 @@ void TestIrlog::captureThenReplayGivesTheSameReadings()
         QVERIFY2(recordedAt.isValid() && replayedAt.isValid(), qPrintable(got[i].value(time)));
         const qint64 lag = replayedAt.msecsTo(recordedAt);
         QVERIFY2(lag >= 0 && lag < 60000, qPrintable(QString::number(lag)));
-        // The table's date cell shows that time too, to the second.
+        // The meter table's date cell shows that time too, to the second.
         const QString dateCell = QStringLiteral("table:Date/Time");
-        QVERIFY2(!got[i].value(dateCell).isEmpty(),
-                 qPrintable(got[i].keys().join(QLatin1Char(' '))));
+        if (meter)
+            QVERIFY2(!got[i].value(dateCell).isEmpty(),
+                     qPrintable(got[i].keys().join(QLatin1Char(' '))));
+        else
+            QVERIFY(!got[i].contains(dateCell));
         QMap<QString, QString> a = expected[i];
         QMap<QString, QString> b = got[i];
         for (const QString &key : {time, dateCell}) {
