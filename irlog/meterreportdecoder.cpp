@@ -48,7 +48,9 @@ void MeterReportDecoder::onRecord(const QSharedPointer<DMMData> &record, bool st
         return;
     // The reading happened when its last report was captured, not now.
     record->dateTime = QDateTime::fromMSecsSinceEpoch(m_timeUs / 1000);
-    if (!m_writer->write(m_fields->read(record, stored))) {
+    if (m_sink)
+        m_sink(*record, stored);
+    if (m_writer && !m_writer->write(m_fields->read(record, stored))) {
         m_failed = true;
         m_error = m_writer->errorString();
         return;

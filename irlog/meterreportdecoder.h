@@ -5,6 +5,7 @@
 
 #include <QSharedPointer>
 
+#include <functional>
 #include <memory>
 
 class DMMData;
@@ -15,10 +16,13 @@ class ReadingFields;
 // The meter's reports through the same link the window uses (MyDMM, never
 // opened): each report's serial bytes, as the transport unpacks them, go to
 // the link's frame assembly, and each decoded record becomes a reading with
-// the report's time. Runs on the main thread.
+// the report's time. Without a writer, the records only go to the record
+// sink (the test report takes them so). Runs on the main thread.
 class MeterReportDecoder : public ReportDecoder
 {
 public:
+    using RecordSink = std::function<void(const DMMData &record, bool stored)>;
+
     explicit MeterReportDecoder(ReadingWriter *writer);
     ~MeterReportDecoder() override;
 
@@ -26,11 +30,14 @@ public:
     qint64 liveReadings() const override { return m_live; }
     qint64 storedReadings() const override { return m_stored; }
     QString errorString() const override { return m_error; }
+    // Also hands every decoded record, stamped with its report's time, to `sink`.
+    void setRecordSink(RecordSink sink) { m_sink = std::move(sink); }
 
 private:
     void onRecord(const QSharedPointer<DMMData> &record, bool stored);
 
     ReadingWriter *m_writer;
+    RecordSink m_sink;
     std::unique_ptr<ModelSet> m_models;
     std::unique_ptr<ReadingFields> m_fields;
     std::unique_ptr<MyDMM> m_dmm;

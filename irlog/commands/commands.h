@@ -21,5 +21,7 @@ int runList(QCoreApplication &, QCommandLineParser &parser, const QStringList &a
 int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
 int runReplay(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
 int runDoctor(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
+// Needs a QApplication: the report's plot is a widget.
+int runReport(QCoreApplication &app, QCommandLineParser &parser, const QStringList &args);
 
 #endif // COMMANDS_H

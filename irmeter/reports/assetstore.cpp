@@ -59,6 +59,26 @@ E valueOf(const QJsonValue &json, const Name<E> (&names)[N], const QString &wher
     return names[0].value;
 }
 
+template <typename E, size_t N> QStringList keysOf(const Name<E> (&names)[N])
+{
+    QStringList keys;
+    for (const auto &n : names) {
+        if (*n.key)
+            keys << QString::fromLatin1(n.key);
+    }
+    return keys;
+}
+
+template <typename E, size_t N>
+std::optional<E> findKey(const QString &key, const Name<E> (&names)[N])
+{
+    for (const auto &n : names) {
+        if (*n.key && key == QLatin1String(n.key))
+            return n.value;
+    }
+    return std::nullopt;
+}
+
 std::optional<double> numberOf(const QJsonObject &o, const QString &key, const QString &id)
 {
     const QJsonValue v = o.value(key);
@@ -191,4 +211,24 @@ bool AssetStore::save(const AssetInfo &asset)
     m_assets = next;
     m_lastId = asset.id;
     return true;
+}
+
+QStringList AssetStore::typeKeys()
+{
+    return keysOf(TypeNames);
+}
+
+std::optional<AssetInfo::Type> AssetStore::typeOfKey(const QString &key)
+{
+    return findKey(key, TypeNames);
+}
+
+QStringList AssetStore::classKeys()
+{
+    return keysOf(ClassNames);
+}
+
+std::optional<AssetInfo::ThermalClass> AssetStore::classOfKey(const QString &key)
+{
+    return findKey(key, ClassNames);
 }

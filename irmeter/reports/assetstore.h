@@ -38,6 +38,13 @@ public:
     QString errorString() const { return m_error; }
     QString fileName() const { return m_fileName; }
 
+    // The names the file gives asset types and thermal classes, in table
+    // order (the classes without the empty "not stated"), and back.
+    [[nodiscard]] static QStringList typeKeys();
+    [[nodiscard]] static std::optional<AssetInfo::Type> typeOfKey(const QString &key);
+    [[nodiscard]] static QStringList classKeys();
+    [[nodiscard]] static std::optional<AssetInfo::ThermalClass> classOfKey(const QString &key);
+
 private:
     void load();
 
