@@ -226,8 +226,11 @@ void MyDMM::slotCableReturned(const QString &path)
 
 void MyDMM::sltCommunicationTimeout()
 {
-    if (m_actived)
+    if (m_actived) {
+        m_closingForLoss = true;
         shutDown();
+        m_closingForLoss = false;
+    }
     qCWarning(irmLink) << "communicationTimeout";
     emit communicationTimeout();
 }

@@ -55,6 +55,9 @@ public:
     bool reconnect() const { return m_reconnect; }
     // The cable is lost and the link waits for it (the link stays active).
     bool isWaitingForCable() const { return m_waitingForCable; }
+    // True while closed() is emitted for a lost cable, so a receiver can
+    // tell a loss from a Stop before communicationTimeout() follows.
+    bool isClosingForLoss() const { return m_closingForLoss; }
 
     HIDDevice *transport() const { return m_transport; }
     CommandCtrl *controller() const { return m_controller; }
@@ -121,6 +124,7 @@ private:
 
     bool m_reconnect = false;
     bool m_waitingForCable = false;
+    bool m_closingForLoss = false;
     // Set while the link itself closes or reopens the transport during a
     // wait: the transport's closed() and opened() are not the session's.
     bool m_switchingCable = false;

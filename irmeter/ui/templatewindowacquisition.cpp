@@ -124,6 +124,9 @@ void TemplateWindow::dmmOpened()
 void TemplateWindow::dmmClosed()
 {
     showLinkState(QString());
+    // The loss belongs to the session it ends.
+    if (m_dmm->isClosingForLoss())
+        journalEvent(JournalEvent::CableLost);
     if (m_journal)
         m_journal->endSession();
     ui->actionStart->setChecked(false);
@@ -161,7 +164,6 @@ void TemplateWindow::communicationTimeout()
     if (m_linkLossReported)
         return;
     m_linkLossReported = true;
-    journalEvent(JournalEvent::CableLost);
     DialogHooks::message(QMessageBox::Critical, this, QString(),
                          tr("Data communication error.The equipment may have been disconnected."),
                          QMessageBox::Ok);

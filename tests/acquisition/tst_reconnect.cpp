@@ -6,6 +6,7 @@
 #include "cablewatch.h"
 #include "datamodel.h"
 #include "dialoghooks.h"
+#include "journal.h"
 #include "meterframeencoder.h"
 #include "mydmm.h"
 #include "templatewindow.h"
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -37,6 +39,16 @@ constexpr int WaitMs = 10000;
 // Long enough for several polls of a watch: what it would take, it would have.
 constexpr int SeveralPollsMs = 3 * CableWatch::PollIntervalMs;
 const QString LostText = QStringLiteral("Cable lost - waiting for it to return");
+
+// What the sqlite3 program reads from `file`; an error text when it fails.
+QString sqlite(const QString &file, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 const QString LossMessage =
     QStringLiteral("Data communication error.The equipment may have been disconnected.");
 
@@ -284,6 +296,10 @@ void TestReconnect::lossAndReturn()
     QFETCH(bool, paused);
     writeOptions(reconnect);
     makeWindow();
+    const QString journal = m_dir->filePath(QStringLiteral("journal.sqlite"));
+    Journal::Options journalOptions;
+    journalOptions.path = journal;
+    QVERIFY(m_window->startJournal(journalOptions));
     QCOMPARE(m_dmm->reconnect(), reconnect);
     const QString title = m_window->windowTitle();
     start(QStringLiteral("SER-1"));
@@ -313,6 +329,9 @@ void TestReconnect::lossAndReturn()
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(liveRows(), 1);
         QCOMPARE(linkState(), QString());
+        m_window->journal()->flush();
+        QCOMPARE(sqlite(journal, QStringLiteral("SELECT kind FROM events ORDER BY id")),
+                 QStringLiteral("connected\ncable-lost"));
         return;
     }
 
@@ -370,6 +389,21 @@ void TestReconnect::lossAndReturn()
     QVERIFY(!m_cable->isOpen());
     QCOMPARE(linkState(), QString());
     QCOMPARE(m_window->windowTitle(), title);
+
+    // The journal holds one ended session with every reading, paused or
+    // not, and one loss, return and gap (its length in ms) per cycle.
+    m_window->journal()->flush();
+    QCOMPARE(sqlite(journal, QStringLiteral("SELECT COUNT(*), SUM(ended IS NOT NULL),"
+                                            " (SELECT COUNT(*) FROM readings) FROM sessions")),
+             QStringLiteral("1|1|%1").arg(1 + cycles));
+    QStringList events{QStringLiteral("connected|0")};
+    for (int c = 0; c < cycles; ++c)
+        events << QStringLiteral("cable-lost|0") << QStringLiteral("reconnected|0")
+               << QStringLiteral("gap|1");
+    QCOMPARE(
+        sqlite(journal, QStringLiteral("SELECT kind, COALESCE(detail, '') GLOB '[0-9]*' FROM events"
+                                       " ORDER BY id")),
+        events.join(QLatin1Char('\n')));
 }
 
 void TestReconnect::otherCableNotTaken_data()
