@@ -5,10 +5,12 @@
 #include "mqttpublisher.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSharedPointer>
 #include <QTimer>
 
+#include <QThread>
+
+#include <deque>
 #include <memory>
 
 class ModelSet;
@@ -20,12 +22,16 @@ struct AppOptions;
 // logger publishes. Where it publishes comes from the options; a change of
 // them starts, restarts or stops the publisher.
 //
-// Threads: lives on the GUI thread. publish() turns the record into its
-// message and queues it; MqttPublisher hands messages to libmosquitto's own
-// network thread, so no call here waits for the network. A broker that
-// cannot be reached at first (or refuses us) is tried again every
-// RetryMs while the option stays on; readings in between are counted as
-// missed, never queued without bound.
+// Threads: this object lives on the GUI thread, which turns each record into
+// its JSON object (through table models of its own) and passes it on. The
+// MqttPublisher lives on a thread of its own (created, started, fed and
+// closed there), because starting a connection looks the broker's name up
+// and may wait for it; libmosquitto's network thread then does the sending.
+// So no call made on the GUI thread waits for the network. Readings that come
+// while a publisher is being started wait here, in order, and go to it once
+// it is up. A broker that cannot be reached at first (or refuses us) is tried
+// again every RetryMs while the option stays on; readings in between are
+// counted as missed, never queued without bound.
 class WindowPublishing : public QObject
 {
     Q_OBJECT
@@ -49,8 +55,8 @@ public:
     // for that (bounded), for the end of the program.
     void shutdown(int timeoutMs);
 
-    // The running publisher, or null when publishing is off or failed.
-    MqttPublisher *publisher() const { return m_publisher; }
+    // True while a publisher runs (or is being started).
+    bool isPublishing() const { return m_publisher || m_starting; }
     // The topic readings go to; empty when off.
     QString readingTopic() const;
     qint64 missed() const { return m_missed; }
@@ -70,6 +76,13 @@ signals:
 
 private:
     void startPublisher();
+    // The publisher started on its thread for `generation`, or null with
+    // `error` when it could not start.
+    void publisherStarted(MqttPublisher *publisher, quint64 generation, const QString &error);
+    // Runs on the publishers' thread, before `publisher` starts; reads no
+    // member (the slots it connects run on the GUI thread).
+    void connectPublisher(MqttPublisher *publisher, quint64 generation,
+                          const MqttPublisher::Settings &settings);
     void stopPublisher(int timeoutMs);
     void publisherFailed(const QString &reason);
 
@@ -79,7 +92,12 @@ private:
     QString m_credentials;
     QString m_caFile;
     MqttPublisher::Settings m_settings;
-    QPointer<MqttPublisher> m_publisher;
+    MqttPublisher *m_publisher = nullptr; // lives on m_thread; used through queued calls
+    QThread m_thread;
+    QObject *m_worker = nullptr; // on m_thread: where publishers are made
+    quint64 m_generation = 0;    // counts starts and stops; an older start is stale
+    bool m_starting = false;
+    std::deque<QJsonObject> m_early; // readings while starting
     std::unique_ptr<ModelSet> m_models;
     std::unique_ptr<ReadingFields> m_fields;
     QTimer m_retry;

@@ -320,7 +320,7 @@ void TestMqttWindow::offMeansNoConnection()
         // Long enough for a connection the client started at once to arrive.
         QTest::qWait(1000);
         QVERIFY(!listener.hasPendingConnections());
-        QVERIFY(!m_window->publishing()->publisher());
+        QVERIFY(!m_window->publishing()->isPublishing());
         QVERIFY(!label().contains(QStringLiteral("MQTT")));
     }
     // The readings are shown either way.
@@ -358,6 +358,10 @@ void TestMqttWindow::unworkableSettingsAreSaid_data()
     QTest::newRow("CA file for plain mqtt") << "mqtt://127.0.0.1:1/p"
                                             << "b" << QString() << "/etc/hostname"
                                             << "mqtts";
+    // Found out only by trying.
+    QTest::newRow("nobody listening") << "mqtt://127.0.0.1:{closed}/p"
+                                      << "b" << QString() << ""
+                                      << "cannot connect to the broker";
     QTest::newRow("missing CA file") << "mqtts://127.0.0.1:1/p"
                                      << "b" << QString() << "/nonexistent/ca.pem"
                                      << "cannot read the CA file";
@@ -370,6 +374,7 @@ void TestMqttWindow::unworkableSettingsAreSaid()
     QFETCH(QString, credentials);
     QFETCH(QString, caFile);
     QFETCH(QString, said);
+    url.replace(QStringLiteral("{closed}"), QString::number(TestBroker::freePort()));
     QMap<QString, QString> options{
         {"MqttEnabled", "true"}, {"MqttUrl", url}, {"MqttName", name}, {"MqttCaFile", caFile}};
     if (!credentials.isNull()) {
@@ -383,11 +388,13 @@ void TestMqttWindow::unworkableSettingsAreSaid()
     writeOptions(options);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mqtt: "));
     makeWindow();
-    QVERIFY2(label().startsWith(QStringLiteral("MQTT: not publishing")), qPrintable(label()));
+    step("wait for the problem to show");
+    QTRY_VERIFY2_WITH_TIMEOUT(label().startsWith(QStringLiteral("MQTT: not publishing")),
+                              qPrintable(label()), WaitMs);
     QVERIFY2(label().contains(said), qPrintable(label()));
     // A password typed into the URL is not repeated on the screen.
     QVERIFY2(!label().contains(QStringLiteral("pw@")), qPrintable(label()));
-    QVERIFY(!m_window->publishing()->publisher());
+    QVERIFY(!m_window->publishing()->isPublishing());
     start();
     for (int i = 0; i < 3; ++i)
         feed(1.0f + float(i), false);
@@ -451,7 +458,7 @@ void TestMqttWindow::dialogStartsAndStops()
     step("wait for offline");
     QTRY_VERIFY_WITH_TIMEOUT(subscriber.payloads(QStringLiteral("/status")).contains("offline"),
                              WaitMs);
-    QVERIFY(!m_window->publishing()->publisher());
+    QVERIFY(!m_window->publishing()->isPublishing());
     feed(4.0f, false);
     QTest::qWait(300);
     QCOMPARE(subscriber.sequences(), (QList<qint64>{1, 2}));
