@@ -120,12 +120,6 @@ QString plainText(const QVariant &value)
     return value.toString();
 }
 
-QJsonValue jsonValue(const QVariant &value)
-{
-    // No number (a reading the tester could not give) is null, never NaN.
-    return value.isValid() ? QJsonValue::fromVariant(value) : QJsonValue();
-}
-
 } // namespace
 
 QByteArray ReadingWriter::csvLine(const Reading &reading) const
@@ -168,25 +162,5 @@ QByteArray ReadingWriter::jsonLine(const Reading &reading)
 
 QJsonObject ReadingWriter::jsonObject(const Reading &reading)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("time"), reading.time);
-    object.insert(QStringLiteral("source"),
-                  reading.stored ? QStringLiteral("stored") : QStringLiteral("live"));
-    object.insert(QStringLiteral("mode"), reading.mode);
-    for (const ReadingField &field : reading.fields) {
-        if (field.quantity) {
-            QJsonObject quantity;
-            quantity.insert(QStringLiteral("value"), jsonValue(field.value));
-            quantity.insert(QStringLiteral("unit"), field.unit);
-            quantity.insert(QStringLiteral("text"), field.text);
-            object.insert(field.name, quantity);
-        } else {
-            object.insert(field.name, jsonValue(field.value));
-        }
-    }
-    QJsonObject cells;
-    for (const auto &cell : reading.cells)
-        cells.insert(cell.first, cell.second);
-    object.insert(QStringLiteral("table"), cells);
-    return object;
+    return ReadingFields::jsonObject(reading);
 }

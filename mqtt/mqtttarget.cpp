@@ -33,11 +33,15 @@ bool MqttTarget::isTopicLevel(const QString &level)
 
 bool MqttTarget::parse(const QString &text, MqttTarget *target, QString *error)
 {
+    const QUrl url(text, QUrl::StrictMode);
+    // A password typed into the URL is not repeated in the message.
+    const QString shown = url.isValid() && !url.userInfo().isEmpty()
+                              ? url.adjusted(QUrl::RemoveUserInfo).toString()
+                              : text;
     const auto fail = [&](const QString &why) {
-        *error = QStringLiteral("bad broker URL '%1': %2").arg(text, why);
+        *error = QStringLiteral("bad broker URL '%1': %2").arg(shown, why);
         return false;
     };
-    const QUrl url(text, QUrl::StrictMode);
     if (text.trimmed().isEmpty() || !url.isValid())
         return fail(QStringLiteral("expected mqtt://host[:port]/prefix or mqtts://..."));
     const Scheme *scheme = nullptr;

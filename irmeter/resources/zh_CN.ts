@@ -90,6 +90,42 @@
         <source>OK</source>
         <translation>确定</translation>
     </message>
+    <message>
+        <source>MQTT</source>
+        <translation>MQTT</translation>
+    </message>
+    <message>
+        <source>Publish readings to an MQTT broker</source>
+        <translation>将读数发布到 MQTT 代理</translation>
+    </message>
+    <message>
+        <source>Broker URL</source>
+        <translation>代理地址</translation>
+    </message>
+    <message>
+        <source>Tester name</source>
+        <translation>测试仪名称</translation>
+    </message>
+    <message>
+        <source>Credentials file</source>
+        <translation>凭据文件</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>CA 证书文件</translation>
+    </message>
+    <message>
+        <source>host name</source>
+        <translation>主机名</translation>
+    </message>
+    <message>
+        <source>anonymous</source>
+        <translation>匿名</translation>
+    </message>
+    <message>
+        <source>system certificates</source>
+        <translation>系统证书</translation>
+    </message>
 </context>
 <context>
     <name>TemplateWindow</name>
@@ -514,6 +550,18 @@ Do you want to open this file?</source>
     <message>
         <source>Delete this session and its readings?</source>
         <translation>删除该会话及其读数？</translation>
+    </message>
+    <message>
+        <source>MQTT: publishing to %1</source>
+        <translation>MQTT：正在发布到 %1</translation>
+    </message>
+    <message>
+        <source>MQTT: broker lost - readings wait for it (%1)</source>
+        <translation>MQTT：与代理的连接已断开，读数等待恢复（%1）</translation>
+    </message>
+    <message>
+        <source>MQTT: not publishing - %1</source>
+        <translation>MQTT：未发布 - %1</translation>
     </message>
 </context>
 <context>

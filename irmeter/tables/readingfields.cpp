@@ -5,11 +5,19 @@
 #include "timebox.h"
 
 #include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
 
 #include <cmath>
 #include <type_traits>
 
 namespace {
+
+// No number (a reading the tester could not give) is null, never NaN.
+QJsonValue jsonValue(const QVariant &value)
+{
+    return value.isValid() ? QJsonValue::fromVariant(value) : QJsonValue();
+}
 
 // Writes every visited member of a record as a typed field.
 struct FieldWriter
@@ -333,4 +341,29 @@ QSharedPointer<DMMData> ReadingFields::record(const JournalReading &reading)
         reader.byName.insert(field.name, &field);
     visitRecord(reader, *out);
     return out;
+}
+
+QJsonObject ReadingFields::jsonObject(const Reading &reading)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("time"), reading.time);
+    object.insert(QStringLiteral("source"),
+                  reading.stored ? QStringLiteral("stored") : QStringLiteral("live"));
+    object.insert(QStringLiteral("mode"), reading.mode);
+    for (const ReadingField &field : reading.fields) {
+        if (field.quantity) {
+            QJsonObject quantity;
+            quantity.insert(QStringLiteral("value"), jsonValue(field.value));
+            quantity.insert(QStringLiteral("unit"), field.unit);
+            quantity.insert(QStringLiteral("text"), field.text);
+            object.insert(field.name, quantity);
+        } else {
+            object.insert(field.name, jsonValue(field.value));
+        }
+    }
+    QJsonObject cells;
+    for (const auto &cell : reading.cells)
+        cells.insert(cell.first, cell.second);
+    object.insert(QStringLiteral("table"), cells);
+    return object;
 }

@@ -4,6 +4,7 @@
 #include "dmmdata.h"
 #include "readingfield.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -51,6 +52,12 @@ public:
     // The record a journal reading was made of; a field that is missing or
     // of the wrong type keeps the record's default. Null for no known mode.
     static QSharedPointer<DMMData> record(const JournalReading &reading);
+
+    // The JSON object of one reading, as the logger's JSON Lines and the
+    // published messages carry it: "time", "source" ("live"/"stored"),
+    // "mode", each field (a quantity as {"value", "unit", "text"}, a missing
+    // number as null) and the table cells under "table".
+    static QJsonObject jsonObject(const Reading &reading);
 
     // ISO 8601 local time with milliseconds and offset ("2026-12-12T16:10:00.123+01:00").
     static QString isoTime(const QDateTime &time);

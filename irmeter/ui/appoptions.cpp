@@ -18,6 +18,11 @@ const char KeySamplePoints[] = "SamplePoints";
 const char KeySampleInterval[] = "SampleInterval";
 const char KeyRecordAtTesttime[] = "RecordAtTesttime";
 const char KeyReconnect[] = "Reconnect";
+const char KeyMqttEnabled[] = "MqttEnabled";
+const char KeyMqttUrl[] = "MqttUrl";
+const char KeyMqttName[] = "MqttName";
+const char KeyMqttCredentials[] = "MqttCredentials";
+const char KeyMqttCaFile[] = "MqttCaFile";
 
 // The spellings of a switch that the settings file accepts, compared
 // without regard to case.
@@ -155,6 +160,22 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
                        .arg(text(KeyReconnect), source);
         }
     }
+    if (present(KeyMqttEnabled)) {
+        bool ok = false;
+        const bool on = parseSwitch(text(KeyMqttEnabled), &ok);
+        if (ok) {
+            options.mqttEnabled = on;
+        } else {
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: ignoring MqttEnabled \"%1\" in %2 (expected true "
+                                  "or false); not publishing")
+                       .arg(text(KeyMqttEnabled), source);
+        }
+    }
+    options.mqttUrl = text(KeyMqttUrl).trimmed();
+    options.mqttName = text(KeyMqttName).trimmed();
+    options.mqttCredentials = text(KeyMqttCredentials).trimmed();
+    options.mqttCaFile = text(KeyMqttCaFile).trimmed();
     return options;
 }
 
@@ -181,6 +202,11 @@ bool AppOptions::save(const QString &fileName) const
             settings.setValue(QLatin1String(KeySampleInterval), sampleInterval);
             settings.setValue(QLatin1String(KeyRecordAtTesttime), recordAtTesttime);
             settings.setValue(QLatin1String(KeyReconnect), reconnect);
+            settings.setValue(QLatin1String(KeyMqttEnabled), mqttEnabled);
+            settings.setValue(QLatin1String(KeyMqttUrl), mqttUrl);
+            settings.setValue(QLatin1String(KeyMqttName), mqttName);
+            settings.setValue(QLatin1String(KeyMqttCredentials), mqttCredentials);
+            settings.setValue(QLatin1String(KeyMqttCaFile), mqttCaFile);
             settings.sync();
             written = settings.status() == QSettings::NoError;
         }

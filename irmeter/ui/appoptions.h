@@ -9,7 +9,7 @@
 
 // The settings kept in the INI file "options.ini": window geometry, splitter,
 // interface language, the three recording options and whether a lost cable
-// is waited for. A missing file or key
+// is waited for, and the MQTT publishing switch with where it publishes. A missing file or key
 // gives the default, which records every reading. The file is read through
 // SettingsScreen, never by the framework's settings reader, so a damaged
 // file costs the damaged keys their values and nothing more.
@@ -33,9 +33,18 @@ struct AppOptions
     bool recordAtTesttime = false;          // record only readings taken while a test runs
     bool reconnect = false; // a lost cable is waited for and reopened, not reported and stopped
 
+    // Publishing each reading to an MQTT broker (off unless switched on).
+    // The user name and password are never kept here: `mqttCredentials` names
+    // a file of "username=" and "password=" lines.
+    bool mqttEnabled = false;
+    QString mqttUrl;         // mqtt://host[:port]/prefix or mqtts://...
+    QString mqttName;        // tester name in the topics; empty: the host name
+    QString mqttCredentials; // credentials file; empty: anonymous
+    QString mqttCaFile;      // certificate authorities for mqtts://; empty: the system's
+
     // Reads the file. A "SamplePoints" that is not -1 or a positive number,
     // a "SampleInterval" that is not a number of zero or more, and a
-    // "RecordAtTesttime" or "Reconnect" that is not true/false, yes/no,
+    // "RecordAtTesttime", "Reconnect" or "MqttEnabled" that is not true/false, yes/no,
     // on/off or 1/0 (in any case) are logged and replaced by their defaults, so a damaged file
     // never stops recording. Numbers above the dialog's maximum are lowered
     // to it, with a log line, so the dialog shows what is in force.
@@ -48,8 +57,9 @@ struct AppOptions
     static AppOptions fromScreened(const SettingsScreen::Result &screened, const QString &source);
 
     // Writes "geometry", "SplitterSizes" (when there are sizes), "Language",
-    // "SamplePoints", "SampleInterval", "RecordAtTesttime" and "Reconnect",
-    // in this order, into a new file that replaces the
+    // "SamplePoints", "SampleInterval", "RecordAtTesttime", "Reconnect",
+    // "MqttEnabled", "MqttUrl", "MqttName", "MqttCredentials" and
+    // "MqttCaFile", in this order, into a new file that replaces the
     // old one whole; keys the program does not use are not carried over.
     // False (and a log line) when the file could not be written.
     [[nodiscard]] bool save(const QString &fileName = defaultFileName()) const;

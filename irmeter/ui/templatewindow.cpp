@@ -8,6 +8,7 @@
 #include "textfit.h"
 #include "ui_templatewindow.h"
 #include "uniformheaderview.h"
+#include "windowpublishing.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,7 @@ TemplateWindow::TemplateWindow(QWidget *parent, Qt::WindowFlags flags)
     initWidget();
     initConnection();
     initTestReport();
+    initPublishing();
     loadSetting();
     startSampleTimer();
 }
@@ -41,6 +43,8 @@ TemplateWindow::~TemplateWindow()
     // the form is gone; its last signals must not reach the window.
     if (m_dmm)
         disconnect(m_dmm, nullptr, this, nullptr);
+    if (m_publishing)
+        disconnect(m_publishing, nullptr, this, nullptr);
     delete ui;
 }
 

@@ -23,6 +23,7 @@ class QMouseEvent;
 class QTableView;
 class QWheelEvent;
 class TestReportPage;
+class WindowPublishing;
 class Ui_TemplateWindow;
 
 // The main window: tool bar, measurement panel, Live and Stored tables and
@@ -37,10 +38,12 @@ class Ui_TemplateWindow;
 //   templatewindowframe.cpp    the frame clock: paints at most once per frame
 //   templatewindowjournal.cpp  the session journal: sessions, readings, events, restore
 //   templatewindowreport.cpp   the Test report action and its page
+//   templatewindowpublishing.cpp  readings published to an MQTT broker
 //
 // Everything runs on the GUI thread, except the CSV writing of Export, which
 // runs on a worker thread over a snapshot of the table's records, and the
-// journal's writer, which commits on its own thread what the window queues.
+// journal's writer, which commits on its own thread what the window queues,
+// and the MQTT client's network thread, which sends what the window queues.
 //
 // Readings can arrive much faster than a screen refreshes. The window
 // therefore paints at most once per frame interval (FrameIntervalMs): the
@@ -105,6 +108,12 @@ public:
     int sampleTimerId() const { return m_sampleTimerId; }
     // Wait for a lost cable to return instead of stopping ("Reconnect").
     bool reconnectOnLoss() const { return m_reconnect; }
+
+    // MQTT publishing of every decoded reading, live and stored, while the
+    // option is on (see WindowPublishing).
+    WindowPublishing *publishing() const { return m_publishing; }
+    // The text the tool bar's link-state label shows.
+    QString linkStateText() const;
 
     // Does at once what waits for the next frame (panel, replot, scrolling,
     // paint).
@@ -195,6 +204,11 @@ private:
     // Shows `text` as the state of the link in the tool bar and the title;
     // an empty text shows nothing.
     void showLinkState(const QString &text);
+    // Shows the state of MQTT publishing beside the link's; empty: nothing.
+    void showPublishState(const QString &text);
+    void initPublishing();
+    // The MQTT options in force, as the options file holds them.
+    void applyPublishing();
 
     Ui_TemplateWindow *ui = nullptr;
 
@@ -218,6 +232,8 @@ private:
     bool m_linkLossReported = false;
     QLabel *m_linkState = nullptr; // the tool bar's spacer
     QString m_baseTitle;           // the window title without a link state
+    QString m_linkText;            // the state of the meter link; empty: none
+    QString m_publishText;         // the state of MQTT publishing; empty: none
     bool m_liveScrollPending = false;
     bool m_storedScrollPending = false;
 
@@ -241,6 +257,12 @@ private:
     bool m_recordAtTesttime = false;
     bool m_reconnect = false;
     int m_sampleTimerId = 0;
+    bool m_mqttEnabled = false;
+    QString m_mqttUrl;
+    QString m_mqttName;
+    QString m_mqttCredentials;
+    QString m_mqttCaFile;
+    WindowPublishing *m_publishing = nullptr;
 
     // Plot.
     QList<QCustomPlot *> m_plots;

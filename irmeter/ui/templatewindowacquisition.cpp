@@ -11,6 +11,7 @@
 #include "testreportpage.h"
 #include "ui_templatewindow.h"
 #include "utils.h"
+#include "windowpublishing.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -152,9 +153,21 @@ void TemplateWindow::dmmReconnected(qint64 gapMs)
 
 void TemplateWindow::showLinkState(const QString &text)
 {
-    m_linkState->setText(text);
-    m_linkState->setToolTip(text);
-    setWindowTitle(text.isEmpty() ? m_baseTitle : QStringLiteral("%1 - %2").arg(m_baseTitle, text));
+    m_linkText = text;
+    const QString shown = linkStateText();
+    m_linkState->setText(shown);
+    m_linkState->setToolTip(shown);
+    setWindowTitle(shown.isEmpty() ? m_baseTitle
+                                   : QStringLiteral("%1 - %2").arg(m_baseTitle, shown));
+}
+
+QString TemplateWindow::linkStateText() const
+{
+    if (m_publishText.isEmpty())
+        return m_linkText;
+    if (m_linkText.isEmpty())
+        return m_publishText;
+    return QStringLiteral("%1 | %2").arg(m_linkText, m_publishText);
 }
 
 void TemplateWindow::communicationTimeout()
@@ -185,6 +198,7 @@ void TemplateWindow::updateLiveData(QSharedPointer<DMMData> data)
     reading.recorded = recordLiveData(data);
     if (m_journal)
         m_journal->append(std::move(reading));
+    m_publishing->publish(data, false);
 }
 
 bool TemplateWindow::recordLiveData(const QSharedPointer<DMMData> &data)
@@ -226,6 +240,7 @@ void TemplateWindow::updateStoreData(QSharedPointer<DMMData> data)
         m_journal->append(ReadingFields::journalReading(*data, true, known));
     if (known)
         showStoredData(data);
+    m_publishing->publish(data, true);
 }
 
 void TemplateWindow::showStoredData(const QSharedPointer<DMMData> &data)
@@ -287,5 +302,7 @@ void TemplateWindow::closeEvent(QCloseEvent *event)
     stopSampleTimer();
     m_dmm->close();
     saveSetting();
+    // What is queued goes out (for a short, bounded time), then "offline".
+    m_publishing->shutdown(WindowPublishing::DrainTimeoutMs);
     event->accept();
 }

@@ -18,6 +18,12 @@ void TemplateWindow::loadSetting()
     m_recordAtTesttime = options.recordAtTesttime;
     m_reconnect = options.reconnect;
     m_dmm->setReconnect(m_reconnect);
+    m_mqttEnabled = options.mqttEnabled;
+    m_mqttUrl = options.mqttUrl;
+    m_mqttName = options.mqttName;
+    m_mqttCredentials = options.mqttCredentials;
+    m_mqttCaFile = options.mqttCaFile;
+    applyPublishing();
 }
 
 void TemplateWindow::saveSetting()
@@ -30,6 +36,11 @@ void TemplateWindow::saveSetting()
     options.sampleInterval = m_sampleInterval;
     options.recordAtTesttime = m_recordAtTesttime;
     options.reconnect = m_reconnect;
+    options.mqttEnabled = m_mqttEnabled;
+    options.mqttUrl = m_mqttUrl;
+    options.mqttName = m_mqttName;
+    options.mqttCredentials = m_mqttCredentials;
+    options.mqttCaFile = m_mqttCaFile;
     // A failed write is logged by save() and not shown to the user.
     static_cast<void>(options.save());
 }
@@ -75,6 +86,11 @@ void TemplateWindow::on_actionOptions_triggered()
     form->spinSampleInterval->setValue(m_sampleInterval);
     form->cbRecordAtTesttimg->setChecked(m_recordAtTesttime);
     form->cbReconnect->setChecked(m_reconnect);
+    form->cbMqttEnabled->setChecked(m_mqttEnabled);
+    form->leMqttUrl->setText(m_mqttUrl);
+    form->leMqttName->setText(m_mqttName);
+    form->leMqttCredentials->setText(m_mqttCredentials);
+    form->leMqttCaFile->setText(m_mqttCaFile);
 
     if (dlg.exec() == QDialog::Accepted) {
         m_samplePoints = form->cbInfinite->isChecked() ? -1 : form->spinSamplePoints->value();
@@ -84,6 +100,12 @@ void TemplateWindow::on_actionOptions_triggered()
         m_recordAtTesttime = form->cbRecordAtTesttimg->isChecked();
         m_reconnect = form->cbReconnect->isChecked();
         m_dmm->setReconnect(m_reconnect);
+        m_mqttEnabled = form->cbMqttEnabled->isChecked();
+        m_mqttUrl = form->leMqttUrl->text().trimmed();
+        m_mqttName = form->leMqttName->text().trimmed();
+        m_mqttCredentials = form->leMqttCredentials->text().trimmed();
+        m_mqttCaFile = form->leMqttCaFile->text().trimmed();
+        applyPublishing();
         journalEvent(JournalEvent::OptionsChanged);
     }
     saveSetting();

@@ -85,6 +85,8 @@ private slots:
     void splitterSizes();
     void recordAtTesttimeSpellings_data();
     void recordAtTesttimeSpellings();
+    void mqttKeys_data();
+    void mqttKeys();
     void reconnectKey_data();
     void reconnectKey();
     void damagedFile_data();
@@ -434,7 +436,9 @@ void TestOptions::damagedFile()
     loaded.geometry = QByteArray("\x01\xd9\xd0\xcb", 4);
     QVERIFY(loaded.save());
     QSettings s("options.ini", QSettings::IniFormat);
-    QCOMPARE(s.allKeys().size(), 6);
+    // The six switches and numbers above and the five MQTT keys.
+    QCOMPARE(s.allKeys().size(), 11);
+    QCOMPARE(s.value("MqttEnabled").toBool(), false);
     QCOMPARE(s.value("geometry").toByteArray(), loaded.geometry);
     QCOMPARE(s.value("Language").toString(), loaded.language);
     QCOMPARE(s.value("SamplePoints").toInt(), loaded.samplePoints);
@@ -550,6 +554,81 @@ void TestOptions::frameworkWrittenValuesReadBack()
     QCOMPARE(s.value("geometry").toByteArray(), geometry);
 }
 
+void TestOptions::mqttKeys_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // the MQTT lines of the file
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("credentials");
+    QTest::addColumn<QString>("caFile");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("none: off") << QByteArray() << false << ""
+                               << ""
+                               << ""
+                               << "" << false;
+    QTest::newRow("all set")
+        << QByteArray(
+               "MqttEnabled=true\nMqttUrl=mqtts://b.example:8883/plant/hall3\n"
+               "MqttName=bench7\nMqttCredentials=/etc/irm/cred\nMqttCaFile=/etc/irm/ca.pem\n")
+        << true << "mqtts://b.example:8883/plant/hall3"
+        << "bench7"
+        << "/etc/irm/cred"
+        << "/etc/irm/ca.pem" << false;
+    QTest::newRow("off, where kept")
+        << QByteArray("MqttEnabled=no\nMqttUrl=mqtt://b/p\n") << false << "mqtt://b/p"
+        << ""
+        << ""
+        << "" << false;
+    // A damaged switch never starts publishing.
+    QTest::newRow("damaged switch")
+        << QByteArray("MqttEnabled=often\nMqttUrl=mqtt://b/p\n") << false << "mqtt://b/p"
+        << ""
+        << ""
+        << "" << true;
+    QTest::newRow("blanks around values")
+        << QByteArray("MqttEnabled=1\nMqttUrl=\"  mqtt://b/p  \"\nMqttName=\" t1 \"\n") << true
+        << "mqtt://b/p"
+        << "t1"
+        << ""
+        << "" << false;
+}
+
+void TestOptions::mqttKeys()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, enabled);
+    QFETCH(QString, url);
+    QFETCH(QString, name);
+    QFETCH(QString, credentials);
+    QFETCH(QString, caFile);
+    QFETCH(bool, logged);
+    // The neighbouring switch holds the other value, so a mix-up shows.
+    writeFile(QByteArray("[General]\nReconnect=") + (enabled ? "false" : "true") + "\n" + lines);
+    if (logged)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: .*MqttEnabled"));
+    const AppOptions o = AppOptions::load();
+    QCOMPARE(o.mqttEnabled, enabled);
+    QCOMPARE(o.reconnect, !enabled);
+    QCOMPARE(o.mqttUrl, url);
+    QCOMPARE(o.mqttName, name);
+    QCOMPARE(o.mqttCredentials, credentials);
+    QCOMPARE(o.mqttCaFile, caFile);
+
+    // Saved under their own keys, read back by the framework's reader.
+    QVERIFY(o.save());
+    QSettings s("options.ini", QSettings::IniFormat);
+    QCOMPARE(s.value("MqttEnabled").toBool(), enabled);
+    QCOMPARE(s.value("MqttUrl").toString(), url);
+    QCOMPARE(s.value("MqttName").toString(), name);
+    QCOMPARE(s.value("MqttCredentials").toString(), credentials);
+    QCOMPARE(s.value("MqttCaFile").toString(), caFile);
+    QCOMPARE(s.value("Reconnect").toBool(), !enabled);
+    const AppOptions again = AppOptions::load();
+    QCOMPARE(again.mqttEnabled, enabled);
+    QCOMPARE(again.mqttUrl, url);
+}
+
 void TestOptions::dialogForm()
 {
     DlgOption dlg;
@@ -579,6 +658,7 @@ void TestOptions::dialogForm()
         {"cbRecordAtTesttimg", "QCheckBox", 3, 0, 1, 2, "Record data only at test time"},
         {"cbReconnect", "QCheckBox", 4, 0, 1, 2, "Reconnect when the cable returns"},
         {"btnOK", "QPushButton", 4, 2, 1, 1, "OK"},
+        {"grpMqtt", "QGroupBox", 5, 0, 1, 3, nullptr},
     };
     for (const Cell &c : cells) {
         QWidget *w = dlg.findChild<QWidget *>(c.name);
@@ -595,6 +675,37 @@ void TestOptions::dialogForm()
         if (c.text)
             QCOMPARE(w->property("text").toString(), QString(c.text));
     }
+
+    // The MQTT group's own grid.
+    auto *mqttGrid = dlg.findChild<QGridLayout *>("gridMqtt");
+    QVERIFY(mqttGrid);
+    const Cell mqttCells[] = {
+        {"cbMqttEnabled", "QCheckBox", 0, 0, 1, 2, "Publish readings to an MQTT broker"},
+        {"lblMqttUrl", "QLabel", 1, 0, 1, 1, "Broker URL"},
+        {"leMqttUrl", "QLineEdit", 1, 1, 1, 1, ""},
+        {"lblMqttName", "QLabel", 2, 0, 1, 1, "Tester name"},
+        {"leMqttName", "QLineEdit", 2, 1, 1, 1, ""},
+        {"lblMqttCredentials", "QLabel", 3, 0, 1, 1, "Credentials file"},
+        {"leMqttCredentials", "QLineEdit", 3, 1, 1, 1, ""},
+        {"lblMqttCaFile", "QLabel", 4, 0, 1, 1, "CA file"},
+        {"leMqttCaFile", "QLineEdit", 4, 1, 1, 1, ""},
+    };
+    for (const Cell &c : mqttCells) {
+        QWidget *w = dlg.findChild<QWidget *>(c.name);
+        QVERIFY2(w, c.name);
+        QCOMPARE(QString(w->metaObject()->className()), QString(c.className));
+        const int index = mqttGrid->indexOf(w);
+        QVERIFY2(index >= 0, c.name);
+        int row, column, rowSpan, columnSpan;
+        mqttGrid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(row, c.row);
+        QCOMPARE(column, c.column);
+        QCOMPARE(rowSpan, c.rowSpan);
+        QCOMPARE(columnSpan, c.columnSpan);
+        QCOMPARE(w->property("text").toString(), QString(c.text));
+    }
+    // Off until the user switches it on.
+    QVERIFY(!dlg.findChild<QCheckBox *>("cbMqttEnabled")->isChecked());
 
     const Form f(dlg);
     QCOMPARE(f->spinSamplePoints->minimum(), 1);
@@ -616,9 +727,16 @@ void TestOptions::dialogTabOrder()
     const Form f(dlg);
     auto *reconnect = dlg.findChild<QCheckBox *>("cbReconnect");
     QVERIFY(reconnect);
-    const QList<QWidget *> order = {
+    QList<QWidget *> order = {
         f->cbbLanguage,        f->spinSamplePoints, f->cbInfinite, f->spinSampleInterval,
         f->cbRecordAtTesttimg, reconnect,           f->btnOK};
+    // The MQTT group follows the cells that were there before it.
+    for (const char *name :
+         {"cbMqttEnabled", "leMqttUrl", "leMqttName", "leMqttCredentials", "leMqttCaFile"}) {
+        QWidget *w = dlg.findChild<QWidget *>(name);
+        QVERIFY2(w, name);
+        order << w;
+    }
     // Walking the focus chain from each widget, the next of these that comes
     // up is the one after it in the tab order.
     for (int i = 0; i + 1 < order.size(); ++i) {

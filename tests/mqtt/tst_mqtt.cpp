@@ -184,7 +184,10 @@ void TestMqtt::targetParsing()
     QCOMPARE(MqttTarget::parse(url, &target, &error), ok);
     if (!ok) {
         QVERIFY2(error.contains(readingTopic), qPrintable(error));
-        QVERIFY2(error.contains(url), qPrintable(error));
+        // The URL is repeated, but never a password typed into it.
+        const QString shown = QString(url).remove(QStringLiteral("ann:secret@"));
+        QVERIFY2(error.contains(shown), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("secret")), qPrintable(error));
         return;
     }
     QTEST(target.tls, "tls");
