@@ -202,11 +202,16 @@ void TestIrlogReport::journalSessionMatchesCapture()
                               AssetOptions);
     QVERIFY2(list.exitCode == 0, qPrintable(failure(list)));
     const QList<QStringList> rows = listRows(list.out);
-    QCOMPARE(rows.size(), m_rows.size());
+    // The recorder stops at its count while the cable may already have
+    // delivered, and the capture kept, a few more reports: the capture can
+    // hold more tests, and a longer last one, than the journal.
+    QVERIFY2(!rows.isEmpty() && rows.size() <= m_rows.size(),
+             qPrintable(QStringLiteral("%1 of %2").arg(rows.size()).arg(m_rows.size())));
     // The same tests, results and verdicts; the start times may differ by
     // the moment between capturing a report and decoding its record.
     for (int i = 0; i < rows.size(); ++i) {
-        for (int c = Mode; c < ColumnCount; ++c)
+        const int last = i + 1 == rows.size() ? Mode + 1 : int(ColumnCount);
+        for (int c = Mode; c < last; ++c)
             QCOMPARE(rows.at(i).at(c), m_rows.at(i).at(c));
     }
 
@@ -218,10 +223,10 @@ void TestIrlogReport::journalSessionMatchesCapture()
                                  AssetOptions,
                              {QStringLiteral("IRM_JOURNAL=") + m_journal});
     QVERIFY2(run.exitCode == 0, qPrintable(failure(run)));
-    QCOMPARE(pdfPages(pdf), m_rows.size());
+    QCOMPARE(pdfPages(pdf), rows.size());
     const QString text = pdfText(pdf, 1);
     QVERIFY(text.contains(QStringLiteral("M-17")));
-    QVERIFY(text.contains(m_rows.first().at(Final)));
+    QVERIFY(text.contains(rows.first().at(Final)));
 }
 
 void TestIrlogReport::badInput_data()
