@@ -87,6 +87,26 @@
         <translation>电缆恢复后自动重新连接</translation>
     </message>
     <message>
+        <source>Journal</source>
+        <translation>记录日志</translation>
+    </message>
+    <message>
+        <source>Keep sessions for</source>
+        <translation>会话保留时长</translation>
+    </message>
+    <message>
+        <source>No limit</source>
+        <translation>不限</translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation> 天</translation>
+    </message>
+    <message>
+        <source>Keep at most</source>
+        <translation>最多保留</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>确定</translation>
     </message>

@@ -1,6 +1,7 @@
 #ifndef TEMPLATEWINDOW_H
 #define TEMPLATEWINDOW_H
 
+#include "appoptions.h"
 #include "dmmdata.h"
 #include "journal.h"
 #include "plotvaluerange.h"
@@ -105,6 +106,11 @@ public:
     int sampleTimerId() const { return m_sampleTimerId; }
     // Wait for a lost cable to return instead of stopping ("Reconnect").
     bool reconnectOnLoss() const { return m_reconnect; }
+    // The journal's limits in force ("JournalMaxDays", "JournalMaxMiB"; 0 no
+    // limit), and journal options that carry them, for startJournal().
+    int journalMaxDays() const { return m_journalMaxDays; }
+    int journalMaxMiB() const { return m_journalMaxMiB; }
+    Journal::Options journalOptions() const;
 
     // Does at once what waits for the next frame (panel, replot, scrolling,
     // paint).
@@ -240,6 +246,8 @@ private:
     int m_sampleInterval = 0;
     bool m_recordAtTesttime = false;
     bool m_reconnect = false;
+    int m_journalMaxDays = AppOptions::DefaultJournalDays;
+    int m_journalMaxMiB = AppOptions::DefaultJournalMiB;
     int m_sampleTimerId = 0;
 
     // Plot.

@@ -18,6 +18,16 @@ void TemplateWindow::loadSetting()
     m_recordAtTesttime = options.recordAtTesttime;
     m_reconnect = options.reconnect;
     m_dmm->setReconnect(m_reconnect);
+    m_journalMaxDays = options.journalMaxDays;
+    m_journalMaxMiB = options.journalMaxMiB;
+}
+
+Journal::Options TemplateWindow::journalOptions() const
+{
+    Journal::Options options;
+    options.keepDays = m_journalMaxDays;
+    options.maxBytes = qint64(m_journalMaxMiB) << 20;
+    return options;
 }
 
 void TemplateWindow::saveSetting()
@@ -30,6 +40,8 @@ void TemplateWindow::saveSetting()
     options.sampleInterval = m_sampleInterval;
     options.recordAtTesttime = m_recordAtTesttime;
     options.reconnect = m_reconnect;
+    options.journalMaxDays = m_journalMaxDays;
+    options.journalMaxMiB = m_journalMaxMiB;
     // A failed write is logged by save() and not shown to the user.
     static_cast<void>(options.save());
 }
@@ -75,6 +87,8 @@ void TemplateWindow::on_actionOptions_triggered()
     form->spinSampleInterval->setValue(m_sampleInterval);
     form->cbRecordAtTesttimg->setChecked(m_recordAtTesttime);
     form->cbReconnect->setChecked(m_reconnect);
+    form->spinJournalMaxDays->setValue(m_journalMaxDays);
+    form->spinJournalMaxMiB->setValue(m_journalMaxMiB);
 
     if (dlg.exec() == QDialog::Accepted) {
         m_samplePoints = form->cbInfinite->isChecked() ? -1 : form->spinSamplePoints->value();
@@ -84,6 +98,14 @@ void TemplateWindow::on_actionOptions_triggered()
         m_recordAtTesttime = form->cbRecordAtTesttimg->isChecked();
         m_reconnect = form->cbReconnect->isChecked();
         m_dmm->setReconnect(m_reconnect);
+        const int days = form->spinJournalMaxDays->value();
+        const int mib = form->spinJournalMaxMiB->value();
+        if (days != m_journalMaxDays || mib != m_journalMaxMiB) {
+            m_journalMaxDays = days;
+            m_journalMaxMiB = mib;
+            if (m_journal)
+                m_journal->setLimits(days, qint64(mib) << 20);
+        }
         journalEvent(JournalEvent::OptionsChanged);
     }
     saveSetting();
