@@ -484,6 +484,14 @@ Do you want to open this file?</source>
         <translation>无法从日志中读取该会话。</translation>
     </message>
     <message>
+        <source>A past session is shown. Clear the tables and start a new session?</source>
+        <translation>当前显示的是过去的会话。是否清空表格并开始新的会话？</translation>
+    </message>
+    <message>
+        <source>Stop the recording before opening a past session.</source>
+        <translation>请先停止记录，再打开过去的会话。</translation>
+    </message>
+    <message>
         <source>Sessions</source>
         <translation>会话</translation>
     </message>

@@ -80,6 +80,9 @@ public:
     void updateDataToPlot(QSharedPointer<DMMData> record);
     void updatePlot1();
     void resetPlot();
+    // Before a new session: while a past session is shown, asks to clear the
+    // tables and plot; false when the user keeps them (nothing starts).
+    bool confirmNewSession();
     void getUsefulAxes(QFlags<Qt::Orientation> &orientations, QList<QCPAxis *> &axes);
     // The value a record contributes to the curve (megohm for the
     // resistance modes).
@@ -126,6 +129,13 @@ public:
     // Fills the tables and the plot with the readings of journal session
     // `id` as they were shown; false when it could not be read.
     [[nodiscard]] bool restoreSession(qint64 id);
+    // Shows past session `id` for reading only (the sessions window). While
+    // it is shown, Start first asks to clear the tables, so that no new
+    // reading lands among the old ones; refused (and said) while recording.
+    [[nodiscard]] bool openPastSession(qint64 id);
+    bool pastSessionShown() const { return m_pastSessionShown; }
+    // The link is open (Start is down), a lost cable being waited for included.
+    bool recording() const;
     // The sessions of the journal (Ctrl+J once the journal is on).
     void showSessions();
 
@@ -222,8 +232,9 @@ private:
     // The plot was last loaded from the Live page.
     bool m_plotShowsLive = true;
     bool m_linkLossReported = false;
-    QLabel *m_linkState = nullptr; // the tool bar's spacer
-    QString m_baseTitle;           // the window title without a link state
+    bool m_pastSessionShown = false; // the tables hold a session opened from the journal
+    QLabel *m_linkState = nullptr;   // the tool bar's spacer
+    QString m_baseTitle;             // the window title without a link state
     bool m_liveScrollPending = false;
     bool m_storedScrollPending = false;
 
