@@ -159,9 +159,8 @@ void Journal::setLimits(int keepDays, qint64 maxBytes)
     // The writer owns the file's connection: the deleting runs there, and
     // its limitsApplied signal comes back queued.
     JournalWriter *writer = m_writer;
-    QMetaObject::invokeMethod(writer, [writer, keepDays, maxBytes] {
-        static_cast<void>(writer->applyLimits(keepDays, maxBytes));
-    });
+    QMetaObject::invokeMethod(
+        writer, [writer, keepDays, maxBytes] { writer->changeLimits(keepDays, maxBytes); });
 }
 
 void Journal::flush()

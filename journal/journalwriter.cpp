@@ -38,29 +38,29 @@ qint64 JournalWriter::applyLimits(int keepDays, qint64 maxBytes)
 {
     m_keepDays = keepDays;
     m_maxBytes = maxBytes;
-    if (!m_store || (keepDays <= 0 && maxBytes <= 0)) {
-        emit limitsApplied(0);
+    if (!m_store || (keepDays <= 0 && maxBytes <= 0))
         return 0;
-    }
     const qint64 endedBefore =
         keepDays > 0 ? QDateTime::currentMSecsSinceEpoch() - qint64(keepDays) * 24 * 3600 * 1000
                      : 0;
     if (!m_store->begin()) {
         qCWarning(irmJournal).noquote() << "journal: old sessions kept:" << m_store->lastError();
-        emit limitsApplied(-1);
         return -1;
     }
     const qint64 deleted = m_store->prune(endedBefore, maxBytes);
     if (deleted < 0 || !m_store->commit()) {
         m_store->rollback();
         qCWarning(irmJournal).noquote() << "journal: old sessions kept:" << m_store->lastError();
-        emit limitsApplied(-1);
         return -1;
     }
     if (deleted > 0)
         qCInfo(irmJournal) << "journal: deleted" << deleted << "old sessions";
-    emit limitsApplied(deleted);
     return deleted;
+}
+
+void JournalWriter::changeLimits(int keepDays, qint64 maxBytes)
+{
+    emit limitsApplied(applyLimits(keepDays, maxBytes));
 }
 
 void JournalWriter::takeQueued()

@@ -89,8 +89,11 @@ public slots:
     // Deletes the ended sessions older than `keepDays` (0: any age) and the
     // oldest ones beyond `maxBytes` (0: no limit), in a transaction of its
     // own; a failure only keeps them, with a log line. The number deleted,
-    // or -1 when nothing could be deleted; limitsApplied tells it too.
+    // or -1 when nothing could be deleted.
     qint64 applyLimits(int keepDays, qint64 maxBytes);
+    // applyLimits() for limits changed while running; limitsApplied tells
+    // the outcome.
+    void changeLimits(int keepDays, qint64 maxBytes);
 
 signals:
     void problem(int kind, const QString &detail);
