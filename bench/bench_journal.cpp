@@ -9,6 +9,9 @@
 //   BM_Restore/N           restore of a session of N readings into the
 //                          tables and the plot; counter bytes_per_reading is
 //                          the journal file's size over its readings.
+//   BM_OpenCheck/N/C       the GUI thread's open of a journal of N readings
+//                          (a warm page cache), with its check (C = 1) or
+//                          without (C = 0).
 #include "datamodel.h"
 #include "journal.h"
 #include "journalstore.h"
@@ -142,12 +145,50 @@ void BM_Restore(benchmark::State &state)
     state.counters["bytes_per_reading"] = double(QFileInfo(path).size()) / double(state.range(0));
 }
 
+void BM_OpenCheck(benchmark::State &state)
+{
+    // The file BM_Restore made, or a new one of the same kind.
+    const QString path = g_dir->filePath(QStringLiteral("check-%1.sqlite").arg(state.range(0)));
+    if (!QFileInfo::exists(path)) {
+        JournalStore store;
+        if (store.open(path, {}) != JournalStore::OpenResult::Opened || !store.begin()) {
+            state.SkipWithError("journal did not open");
+            return;
+        }
+        const qint64 session = store.insertSession(JournalSession{});
+        for (int i = 0; i < state.range(0); ++i) {
+            if (!store.insertReading(session,
+                                     ReadingFields::journalReading(*reading(i), false, true))) {
+                state.SkipWithError("journal write failed");
+                return;
+            }
+        }
+        if (!store.endSession(session, QDateTime::currentMSecsSinceEpoch(), false) ||
+            !store.commit()) {
+            state.SkipWithError("journal commit failed");
+            return;
+        }
+    }
+    JournalStore::OpenOptions options;
+    options.check = state.range(1) != 0;
+    for (auto _ : state) {
+        JournalStore store;
+        if (store.open(path, options) != JournalStore::OpenResult::Opened)
+            state.SkipWithError("journal did not open");
+    }
+}
+
 BENCHMARK(BM_WindowReading)
     ->ArgsProduct({{1000, 1000000}, {0, 1}})
     ->ArgNames({"rows", "journal"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JournalHandOver)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Restore)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OpenCheck)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->ArgNames({"readings", "check"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

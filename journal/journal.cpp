@@ -55,16 +55,14 @@ bool Journal::open(const Options &options)
     }
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("journal"));
-    const qint64 endedBefore =
-        options.keepDays > 0
-            ? QDateTime::currentMSecsSinceEpoch() - qint64(options.keepDays) * 24 * 3600 * 1000
-            : 0;
     m_writer = new JournalWriter(m_queue, m_path, storeOptions, options.flushIntervalMs,
-                                 endedBefore, options.maxBytes);
+                                 options.keepDays, options.maxBytes, options.maxPending);
     m_writer->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
     connect(m_writer, &JournalWriter::problem, this, &Journal::onWriterProblem);
     connect(m_writer, &JournalWriter::savedChanged, this, &Journal::savedChanged);
+    connect(m_writer, &JournalWriter::droppedReadings, this, &Journal::droppedReadings);
+    connect(m_writer, &JournalWriter::limitsApplied, this, &Journal::limitsApplied);
     m_thread->start();
     QMetaObject::invokeMethod(m_writer, &JournalWriter::start, Qt::QueuedConnection);
     return true;
@@ -147,6 +145,22 @@ void Journal::record(JournalEvent::Kind kind, const QString &detail)
 qint64 Journal::saved() const
 {
     return m_writer ? m_writer->saved() : 0;
+}
+
+qint64 Journal::dropped() const
+{
+    return m_writer ? m_writer->dropped() : 0;
+}
+
+void Journal::setLimits(int keepDays, qint64 maxBytes)
+{
+    if (!m_writer)
+        return;
+    // The writer owns the file's connection: the deleting runs there, and
+    // its limitsApplied signal comes back queued.
+    JournalWriter *writer = m_writer;
+    QMetaObject::invokeMethod(
+        writer, [writer, keepDays, maxBytes] { writer->changeLimits(keepDays, maxBytes); });
 }
 
 void Journal::flush()

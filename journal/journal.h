@@ -34,6 +34,9 @@ public:
         // and no more than maxBytes of them (0: no limit); applied at open.
         int keepDays = 365;
         qint64 maxBytes = qint64(2) << 30;
+        // Readings kept in memory while the file cannot be written; later
+        // ones are left out of the journal (see dropped()).
+        int maxPending = 100000;
     };
 
     explicit Journal(QObject *parent = nullptr);
@@ -62,6 +65,12 @@ public:
 
     // Readings committed to the file so far.
     qint64 saved() const;
+    // Readings left out of the journal because the file could not be
+    // written for too long.
+    qint64 dropped() const;
+    // New retention limits (see Options), applied now on the writer's thread
+    // and at every later open.
+    void setLimits(int keepDays, qint64 maxBytes);
     // Blocks until the writer has tried to write everything queued.
     void flush();
 
@@ -69,6 +78,11 @@ signals:
     // Something the user should know, once per kind (JournalStore::Problem).
     void problem(JournalStore::Problem kind, const QString &detail);
     void savedChanged(qint64 saved);
+    // Readings started to be dropped; `count` so far. Once per episode.
+    void droppedReadings(qint64 count);
+    // The limits set by setLimits() have been applied; `deleted` sessions
+    // went, -1 when none could be deleted.
+    void limitsApplied(qint64 deleted);
 
 private:
     void onWriterProblem(int kind, const QString &detail);

@@ -176,13 +176,18 @@ bool JournalStore::openFile(const QString &path, const OpenOptions &options)
         !exec(QStringLiteral("PRAGMA max_page_count=%1").arg(options.maxPageCount)))
         return false;
     if (options.check) {
-        if (!query.exec(QStringLiteral("PRAGMA integrity_check")) || !query.next()) {
-            fail(QStringLiteral("integrity_check"), query.lastError());
+        // The quick check reads every page and its structure but skips
+        // matching each index against its table: it runs at start on the
+        // GUI thread, and on a journal of a million readings the full check
+        // takes half as long again. A damaged page is what a crash or a full
+        // disk leaves, and the quick check finds it.
+        if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
+            fail(QStringLiteral("quick_check"), query.lastError());
             return false;
         }
         const QString verdict = query.value(0).toString();
         if (verdict != QLatin1String("ok")) {
-            m_error = QStringLiteral("integrity_check: %1").arg(verdict);
+            m_error = QStringLiteral("quick_check: %1").arg(verdict);
             m_problem = Problem::Damaged;
             return false;
         }

@@ -1,14 +1,16 @@
 #include "journalwriter.h"
 
+#include "journalevent.h"
 #include "journallogging.h"
 
 #include <QDateTime>
 #include <QTimer>
 
 JournalWriter::JournalWriter(JournalQueue *queue, QString path, JournalStore::OpenOptions options,
-                             int flushIntervalMs, qint64 endedBefore, qint64 maxBytes)
+                             int flushIntervalMs, int keepDays, qint64 maxBytes, int maxPending)
     : m_queue(queue), m_path(std::move(path)), m_options(options),
-      m_flushIntervalMs(flushIntervalMs), m_endedBefore(endedBefore), m_maxBytes(maxBytes)
+      m_flushIntervalMs(flushIntervalMs), m_keepDays(keepDays), m_maxBytes(maxBytes),
+      m_maxPending(qMax(1, maxPending))
 {}
 
 JournalWriter::~JournalWriter() = default;
@@ -24,42 +26,102 @@ void JournalWriter::start()
         m_store.reset();
         return;
     }
-    // Old sessions go before the first write; a failure here only keeps them.
-    if (m_endedBefore > 0 || m_maxBytes > 0) {
-        if (m_store->begin()) {
-            const qint64 deleted = m_store->prune(m_endedBefore, m_maxBytes);
-            if (deleted < 0 || !m_store->commit()) {
-                m_store->rollback();
-                qCWarning(irmJournal).noquote()
-                    << "journal: old sessions kept:" << m_store->lastError();
-            } else if (deleted > 0) {
-                qCInfo(irmJournal) << "journal: deleted" << deleted << "old sessions";
-            }
-        }
-    }
+    // Old sessions go before the first write.
+    static_cast<void>(applyLimits(m_keepDays, m_maxBytes));
     m_timer = new QTimer(this);
     m_timer->setInterval(m_flushIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &JournalWriter::flush);
     m_timer->start();
 }
 
-void JournalWriter::flush()
+qint64 JournalWriter::applyLimits(int keepDays, qint64 maxBytes)
+{
+    m_keepDays = keepDays;
+    m_maxBytes = maxBytes;
+    if (!m_store || (keepDays <= 0 && maxBytes <= 0))
+        return 0;
+    const qint64 endedBefore =
+        keepDays > 0 ? QDateTime::currentMSecsSinceEpoch() - qint64(keepDays) * 24 * 3600 * 1000
+                     : 0;
+    if (!m_store->begin()) {
+        qCWarning(irmJournal).noquote() << "journal: old sessions kept:" << m_store->lastError();
+        return -1;
+    }
+    const qint64 deleted = m_store->prune(endedBefore, maxBytes);
+    if (deleted < 0 || !m_store->commit()) {
+        m_store->rollback();
+        qCWarning(irmJournal).noquote() << "journal: old sessions kept:" << m_store->lastError();
+        return -1;
+    }
+    if (deleted > 0)
+        qCInfo(irmJournal) << "journal: deleted" << deleted << "old sessions";
+    return deleted;
+}
+
+void JournalWriter::changeLimits(int keepDays, qint64 maxBytes)
+{
+    emit limitsApplied(applyLimits(keepDays, maxBytes));
+}
+
+void JournalWriter::takeQueued()
 {
     QVector<JournalEntry> taken = m_queue->takeAll();
     if (!m_store)
         return; // no file: the entries live only in the program's own tables
-    if (m_unsaved.isEmpty())
+    if (m_unsaved.isEmpty() && !m_failing) {
+        // The usual case: everything is written in a moment.
         m_unsaved.swap(taken);
-    else
-        m_unsaved += taken;
-    if (m_unsaved.isEmpty())
+        m_pendingReadings = 0;
+        for (const JournalEntry &entry : qAsConst(m_unsaved))
+            m_pendingReadings += entry.type == JournalEntry::Reading ? 1 : 0;
+        return;
+    }
+    // The file did not take the last batch. Sessions and events are few and
+    // always kept; readings only up to the bound, so that a disk that stays
+    // full does not fill the memory too.
+    qint64 droppedNow = 0;
+    for (JournalEntry &entry : taken) {
+        if (entry.type == JournalEntry::Reading && m_pendingReadings >= m_maxPending) {
+            ++droppedNow;
+            continue;
+        }
+        if (entry.type == JournalEntry::Reading)
+            ++m_pendingReadings;
+        m_unsaved.push_back(std::move(entry));
+    }
+    if (droppedNow == 0)
+        return;
+    m_dropped += droppedNow;
+    if (!m_dropping) {
+        m_dropping = true;
+        // Where the journal's readings stop, for whoever reads it later.
+        JournalEntry gap;
+        gap.type = JournalEntry::Event;
+        gap.event = JournalEventRow{QDateTime::currentMSecsSinceEpoch(), int(JournalEvent::Gap),
+                                    QStringLiteral("journal not writable, readings dropped")};
+        m_unsaved.push_back(std::move(gap));
+        qCWarning(irmJournal) << "journal: more than" << m_maxPending
+                              << "readings wait to be written; further readings are dropped "
+                                 "from the journal until it can be written again";
+        emit droppedReadings(m_dropped.load());
+    }
+}
+
+void JournalWriter::flush()
+{
+    takeQueued();
+    if (!m_store || m_unsaved.isEmpty())
         return;
     if (m_failing && QDateTime::currentMSecsSinceEpoch() < m_retryAt)
         return;
     if (write()) {
         if (m_failing)
             qCInfo(irmJournal) << "journal writes again";
+        if (m_dropping)
+            qCWarning(irmJournal) << "journal:" << m_dropped.load()
+                                  << "readings dropped in all while it could not be written";
         m_failing = false;
+        m_dropping = false;
         return;
     }
     m_retryAt = QDateTime::currentMSecsSinceEpoch() + RetryMs;
@@ -118,6 +180,7 @@ bool JournalWriter::write()
         return false;
     }
     m_unsaved.clear();
+    m_pendingReadings = 0;
     if (lock)
         m_lock = std::move(lock);
     m_session = ended ? 0 : session;

@@ -52,21 +52,29 @@ private:
 // and runs only there: a timer takes whatever was queued and commits it in
 // one transaction. Entries that could not be written (a full disk) stay in
 // memory, in order, and are tried again later; only committed readings are
-// counted as saved.
+// counted as saved. At most `maxPending` readings wait in memory: while the
+// file stays unwritable, further readings are dropped from the journal (the
+// program's own tables keep them), counted and reported once.
 class JournalWriter : public QObject
 {
     Q_OBJECT
 public:
-    // `endedBefore` and `maxBytes` are the retention limits applied at start
-    // (see JournalStore::prune).
+    // `keepDays` and `maxBytes` are the retention limits applied at start
+    // (see applyLimits).
     JournalWriter(JournalQueue *queue, QString path, JournalStore::OpenOptions options,
-                  int flushIntervalMs, qint64 endedBefore = 0, qint64 maxBytes = 0);
+                  int flushIntervalMs, int keepDays = 0, qint64 maxBytes = 0,
+                  int maxPending = DefaultMaxPending);
     ~JournalWriter() override;
 
     // Readings committed so far (any thread).
     qint64 saved() const { return m_saved.load(); }
     // Entries waiting in memory after a failed write (writer thread).
     int unsaved() const { return m_unsaved.size(); }
+    // Readings left out of the journal because too many waited (any thread).
+    qint64 dropped() const { return m_dropped.load(); }
+
+    // Readings kept waiting for a file that cannot be written, by default.
+    static constexpr int DefaultMaxPending = 100000;
 
     // Time between write attempts after a failed one.
     static constexpr int RetryMs = 2000;
@@ -78,26 +86,42 @@ public slots:
     void flush();
     // Last write, then the file is closed.
     void finish();
+    // Deletes the ended sessions older than `keepDays` (0: any age) and the
+    // oldest ones beyond `maxBytes` (0: no limit), in a transaction of its
+    // own; a failure only keeps them, with a log line. The number deleted,
+    // or -1 when nothing could be deleted.
+    qint64 applyLimits(int keepDays, qint64 maxBytes);
+    // applyLimits() for limits changed while running; limitsApplied tells
+    // the outcome.
+    void changeLimits(int keepDays, qint64 maxBytes);
 
 signals:
     void problem(int kind, const QString &detail);
     void savedChanged(qint64 saved);
+    // `count` readings have been dropped so far; sent when dropping starts.
+    void droppedReadings(qint64 count);
+    void limitsApplied(qint64 deleted);
 
 private:
     bool write();
+    void takeQueued();
 
     JournalQueue *m_queue;
     QString m_path;
     JournalStore::OpenOptions m_options;
     int m_flushIntervalMs;
-    qint64 m_endedBefore;
+    int m_keepDays;
     qint64 m_maxBytes;
+    int m_maxPending;
+    int m_pendingReadings = 0; // readings among m_unsaved
     std::unique_ptr<JournalStore> m_store;
     QTimer *m_timer = nullptr;
     QVector<JournalEntry> m_unsaved;
     qint64 m_session = 0;
     std::unique_ptr<SessionLock> m_lock;
     std::atomic<qint64> m_saved{0};
+    std::atomic<qint64> m_dropped{0};
+    bool m_dropping = false; // readings are being dropped since the last good write
     qint64 m_retryAt = 0;
     bool m_failing = false;
 };

@@ -87,6 +87,26 @@
         <translation>电缆恢复后自动重新连接</translation>
     </message>
     <message>
+        <source>Journal</source>
+        <translation>记录日志</translation>
+    </message>
+    <message>
+        <source>Keep sessions for</source>
+        <translation>会话保留时长</translation>
+    </message>
+    <message>
+        <source>No limit</source>
+        <translation>不限</translation>
+    </message>
+    <message>
+        <source> days</source>
+        <translation> 天</translation>
+    </message>
+    <message>
+        <source>Keep at most</source>
+        <translation>最多保留</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>确定</translation>
     </message>
@@ -498,6 +518,14 @@ Do you want to open this file?</source>
     <message>
         <source>The session could not be read from the journal.</source>
         <translation>无法从日志中读取该会话。</translation>
+    </message>
+    <message>
+        <source>A past session is shown. Clear the tables and start a new session?</source>
+        <translation>当前显示的是过去的会话。是否清空表格并开始新的会话？</translation>
+    </message>
+    <message>
+        <source>Stop the recording before opening a past session.</source>
+        <translation>请先停止记录，再打开过去的会话。</translation>
     </message>
     <message>
         <source>Sessions</source>

@@ -18,6 +18,8 @@ const char KeySamplePoints[] = "SamplePoints";
 const char KeySampleInterval[] = "SampleInterval";
 const char KeyRecordAtTesttime[] = "RecordAtTesttime";
 const char KeyReconnect[] = "Reconnect";
+const char KeyJournalMaxDays[] = "JournalMaxDays";
+const char KeyJournalMaxMiB[] = "JournalMaxMiB";
 const char KeyMqttEnabled[] = "MqttEnabled";
 const char KeyMqttUrl[] = "MqttUrl";
 const char KeyMqttName[] = "MqttName";
@@ -176,6 +178,39 @@ AppOptions AppOptions::fromScreened(const SettingsScreen::Result &screened, cons
     options.mqttName = text(KeyMqttName).trimmed();
     options.mqttCredentials = text(KeyMqttCredentials).trimmed();
     options.mqttCaFile = text(KeyMqttCaFile).trimmed();
+
+    // The journal's limits: 0 or more, 0 being no limit.
+    const struct
+    {
+        const char *key;
+        int maximum;
+        int fallback;
+        int *value;
+        const char *unit;
+    } limits[] = {
+        {KeyJournalMaxDays, MaxJournalDays, DefaultJournalDays, &options.journalMaxDays, "days"},
+        {KeyJournalMaxMiB, MaxJournalMiB, DefaultJournalMiB, &options.journalMaxMiB, "MiB"},
+    };
+    for (const auto &limit : limits) {
+        if (!present(limit.key))
+            continue;
+        const QString value = text(limit.key);
+        if (!parseNumber(value, &number) || number < 0) {
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: ignoring %1 \"%2\" in %3 (expected %4, 0 or "
+                                  "more); keeping the journal to %5 %4")
+                       .arg(QLatin1String(limit.key), value, source, QLatin1String(limit.unit),
+                            QString::number(limit.fallback));
+        } else if (number > limit.maximum) {
+            *limit.value = limit.maximum;
+            qCWarning(irmSettings).noquote()
+                << QStringLiteral("loadSetting: %1 %2 in %3 is above the largest limit; using %4")
+                       .arg(QLatin1String(limit.key), value, source,
+                            QString::number(limit.maximum));
+        } else {
+            *limit.value = int(number);
+        }
+    }
     return options;
 }
 
@@ -207,6 +242,8 @@ bool AppOptions::save(const QString &fileName) const
             settings.setValue(QLatin1String(KeyMqttName), mqttName);
             settings.setValue(QLatin1String(KeyMqttCredentials), mqttCredentials);
             settings.setValue(QLatin1String(KeyMqttCaFile), mqttCaFile);
+            settings.setValue(QLatin1String(KeyJournalMaxDays), journalMaxDays);
+            settings.setValue(QLatin1String(KeyJournalMaxMiB), journalMaxMiB);
             settings.sync();
             written = settings.status() == QSettings::NoError;
         }

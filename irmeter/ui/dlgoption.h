@@ -8,8 +8,8 @@ class DlgOption;
 }
 
 // The options dialog: language, sample-point limit, sample interval, the
-// record-only-while-testing switch and the switch that waits for a lost
-// cable to return. The window fills the widgets before it
+// record-only-while-testing switch, the switch that waits for a lost
+// cable to return and the journal's age and size limits. The window fills the widgets before it
 // runs the dialog and reads them back when the dialog is accepted; the
 // dialog itself only keeps the points spin box disabled while "Infinite" is
 // checked. OK accepts; the title-bar close button and Escape reject.

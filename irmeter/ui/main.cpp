@@ -53,9 +53,10 @@ int main(int argc, char *argv[])
     // application object.
     TemplateWindow window(nullptr, Qt::WindowFlags());
     window.show();
-    // The journal of this user ($IRM_JOURNAL overrides where it lives); the
-    // window offers here to restore a session a crash left open.
-    window.startJournal(Journal::Options());
+    // The journal of this user ($IRM_JOURNAL overrides where it lives), kept
+    // within the limits of the options; the window offers here to restore a
+    // session a crash left open.
+    window.startJournal(window.journalOptions());
 
     if (parser.isSet(replay)) {
         auto *player = new ReplayMode(&window);

@@ -104,7 +104,14 @@ bool SessionsDialog::openRow(int row)
 {
     if (row < 0 || row >= m_sessions.size())
         return false;
-    if (!m_window->restoreSession(m_sessions.at(row).id)) {
+    if (m_window->recording()) {
+        DialogHooks::message(
+            QMessageBox::Information, this, QString(),
+            TemplateWindow::tr("Stop the recording before opening a past session."),
+            QMessageBox::Ok);
+        return false;
+    }
+    if (!m_window->openPastSession(m_sessions.at(row).id)) {
         DialogHooks::message(QMessageBox::Warning, this, QString(),
                              TemplateWindow::tr("The session could not be read from the journal."),
                              QMessageBox::Ok);

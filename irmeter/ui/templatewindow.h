@@ -1,6 +1,7 @@
 #ifndef TEMPLATEWINDOW_H
 #define TEMPLATEWINDOW_H
 
+#include "appoptions.h"
 #include "dmmdata.h"
 #include "journal.h"
 #include "plotvaluerange.h"
@@ -82,6 +83,9 @@ public:
     void updateDataToPlot(QSharedPointer<DMMData> record);
     void updatePlot1();
     void resetPlot();
+    // Before a new session: while a past session is shown, asks to clear the
+    // tables and plot; false when the user keeps them (nothing starts).
+    bool confirmNewSession();
     void getUsefulAxes(QFlags<Qt::Orientation> &orientations, QList<QCPAxis *> &axes);
     // The value a record contributes to the curve (megohm for the
     // resistance modes).
@@ -108,6 +112,11 @@ public:
     int sampleTimerId() const { return m_sampleTimerId; }
     // Wait for a lost cable to return instead of stopping ("Reconnect").
     bool reconnectOnLoss() const { return m_reconnect; }
+    // The journal's limits in force ("JournalMaxDays", "JournalMaxMiB"; 0 no
+    // limit), and journal options that carry them, for startJournal().
+    int journalMaxDays() const { return m_journalMaxDays; }
+    int journalMaxMiB() const { return m_journalMaxMiB; }
+    Journal::Options journalOptions() const;
 
     // MQTT publishing of every decoded reading, live and stored, while the
     // option is on (see WindowPublishing).
@@ -129,6 +138,13 @@ public:
     // Fills the tables and the plot with the readings of journal session
     // `id` as they were shown; false when it could not be read.
     [[nodiscard]] bool restoreSession(qint64 id);
+    // Shows past session `id` for reading only (the sessions window). While
+    // it is shown, Start first asks to clear the tables, so that no new
+    // reading lands among the old ones; refused (and said) while recording.
+    [[nodiscard]] bool openPastSession(qint64 id);
+    bool pastSessionShown() const { return m_pastSessionShown; }
+    // The link is open (Start is down), a lost cable being waited for included.
+    bool recording() const;
     // The sessions of the journal (Ctrl+J once the journal is on).
     void showSessions();
 
@@ -230,10 +246,11 @@ private:
     // The plot was last loaded from the Live page.
     bool m_plotShowsLive = true;
     bool m_linkLossReported = false;
-    QLabel *m_linkState = nullptr; // the tool bar's spacer
-    QString m_baseTitle;           // the window title without a link state
-    QString m_linkText;            // the state of the meter link; empty: none
-    QString m_publishText;         // the state of MQTT publishing; empty: none
+    bool m_pastSessionShown = false; // the tables hold a session opened from the journal
+    QLabel *m_linkState = nullptr;   // the tool bar's spacer
+    QString m_baseTitle;             // the window title without a link state
+    QString m_linkText;              // the state of the meter link; empty: none
+    QString m_publishText;           // the state of MQTT publishing; empty: none
     bool m_liveScrollPending = false;
     bool m_storedScrollPending = false;
 
@@ -256,6 +273,8 @@ private:
     int m_sampleInterval = 0;
     bool m_recordAtTesttime = false;
     bool m_reconnect = false;
+    int m_journalMaxDays = AppOptions::DefaultJournalDays;
+    int m_journalMaxMiB = AppOptions::DefaultJournalMiB;
     int m_sampleTimerId = 0;
     bool m_mqttEnabled = false;
     QString m_mqttUrl;

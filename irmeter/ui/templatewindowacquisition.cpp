@@ -52,6 +52,8 @@ void TemplateWindow::on_actionStart_triggered()
         m_dmm->close();
         return;
     }
+    if (!confirmNewSession())
+        return;
 
     QStringList paths;
     const QList<HIDDevInfo> devices = HIDDevice::enumerate(CableVendorId, CableProductId);

@@ -4,6 +4,7 @@
 #include "dialoghooks.h"
 #include "irmeterlogging.h"
 #include "modelset.h"
+#include "mydmm.h"
 #include "readingfields.h"
 #include "sessionsdialog.h"
 #include "ui_templatewindow.h"
@@ -120,10 +121,45 @@ void TemplateWindow::offerRestore()
                              QMessageBox::Ok);
 }
 
+bool TemplateWindow::recording() const
+{
+    return m_dmm->actived();
+}
+
+bool TemplateWindow::openPastSession(qint64 id)
+{
+    if (recording())
+        return false;
+    const bool ok = restoreSession(id);
+    m_pastSessionShown = true; // even a part read is not the new session's
+    return ok;
+}
+
+bool TemplateWindow::confirmNewSession()
+{
+    if (!m_pastSessionShown)
+        return true;
+    const QMessageBox::StandardButton answer = DialogHooks::message(
+        QMessageBox::Question, this, QString(),
+        tr("A past session is shown. Clear the tables and start a new session?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    for (DataModel *model : qAsConst(m_liveModels))
+        model->clear();
+    for (DataModel *model : qAsConst(m_storedModels))
+        model->clear();
+    resetPlot();
+    m_pastSessionShown = false;
+    return true;
+}
+
 bool TemplateWindow::restoreSession(qint64 id)
 {
     if (!m_journal)
         return false;
+    // A session restored after a crash goes on with the next Start.
+    m_pastSessionShown = false;
     JournalStore store;
     JournalStore::OpenOptions options;
     options.check = false;

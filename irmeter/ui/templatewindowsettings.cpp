@@ -24,6 +24,16 @@ void TemplateWindow::loadSetting()
     m_mqttCredentials = options.mqttCredentials;
     m_mqttCaFile = options.mqttCaFile;
     applyPublishing();
+    m_journalMaxDays = options.journalMaxDays;
+    m_journalMaxMiB = options.journalMaxMiB;
+}
+
+Journal::Options TemplateWindow::journalOptions() const
+{
+    Journal::Options options;
+    options.keepDays = m_journalMaxDays;
+    options.maxBytes = qint64(m_journalMaxMiB) << 20;
+    return options;
 }
 
 void TemplateWindow::saveSetting()
@@ -41,6 +51,8 @@ void TemplateWindow::saveSetting()
     options.mqttName = m_mqttName;
     options.mqttCredentials = m_mqttCredentials;
     options.mqttCaFile = m_mqttCaFile;
+    options.journalMaxDays = m_journalMaxDays;
+    options.journalMaxMiB = m_journalMaxMiB;
     // A failed write is logged by save() and not shown to the user.
     static_cast<void>(options.save());
 }
@@ -91,6 +103,8 @@ void TemplateWindow::on_actionOptions_triggered()
     form->leMqttName->setText(m_mqttName);
     form->leMqttCredentials->setText(m_mqttCredentials);
     form->leMqttCaFile->setText(m_mqttCaFile);
+    form->spinJournalMaxDays->setValue(m_journalMaxDays);
+    form->spinJournalMaxMiB->setValue(m_journalMaxMiB);
 
     if (dlg.exec() == QDialog::Accepted) {
         m_samplePoints = form->cbInfinite->isChecked() ? -1 : form->spinSamplePoints->value();
@@ -106,6 +120,14 @@ void TemplateWindow::on_actionOptions_triggered()
         m_mqttCredentials = form->leMqttCredentials->text().trimmed();
         m_mqttCaFile = form->leMqttCaFile->text().trimmed();
         applyPublishing();
+        const int days = form->spinJournalMaxDays->value();
+        const int mib = form->spinJournalMaxMiB->value();
+        if (days != m_journalMaxDays || mib != m_journalMaxMiB) {
+            m_journalMaxDays = days;
+            m_journalMaxMiB = mib;
+            if (m_journal)
+                m_journal->setLimits(days, qint64(mib) << 20);
+        }
         journalEvent(JournalEvent::OptionsChanged);
     }
     saveSetting();

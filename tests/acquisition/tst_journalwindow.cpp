@@ -15,10 +15,13 @@
 #include <qcustomplot.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -71,6 +74,10 @@ private slots:
     void fullDiskIsSaidOnceAndTablesGoOn();
     void restoreAfterKilledInstances();
     void sessionsAreListedOpenedAndDeleted();
+    void startAfterAPastSessionAsksFirst_data();
+    void startAfterAPastSessionAsksFirst();
+    void pastSessionIsNotOpenedWhileRecording();
+    void limitsChangedInTheOptionsApplyAtOnce();
 
 private:
     void makeWindow(const Journal::Options &options);
@@ -101,6 +108,7 @@ private:
     QSignalSpy *m_liveSpy = nullptr;
     QSignalSpy *m_storedSpy = nullptr;
     QList<Message> m_messages;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes; // to every question
     QString m_saveName;
 };
 
@@ -111,11 +119,12 @@ void TestJournalWindow::init()
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir::setCurrent(m_dir->path()));
     m_messages.clear();
+    m_answer = QMessageBox::Yes;
     m_saveName.clear();
     DialogHooks::setMessageHook([this](QMessageBox::Icon icon, QWidget *, const QString &,
                                        const QString &text, QMessageBox::StandardButtons) {
         m_messages.append({icon, text});
-        return QMessageBox::Yes;
+        return m_answer;
     });
     DialogHooks::setSaveFileNameHook([this](QWidget *, const QString &, const QString &,
                                             const QString &) { return m_saveName; });
@@ -393,6 +402,155 @@ void TestJournalWindow::sessionsAreListedOpenedAndDeleted()
                                                   " SELECT COUNT(*) FROM readings")),
              QStringLiteral("1\n1"));
     QVERIFY(!dialog.openRow(5));
+}
+
+void TestJournalWindow::startAfterAPastSessionAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("clear and start") << int(QMessageBox::Yes) << true;
+    QTest::newRow("keep the past session") << int(QMessageBox::No) << false;
+}
+
+void TestJournalWindow::startAfterAPastSessionAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, started);
+    makeWindow(journalOptions());
+    start();
+    // The live page is in front at the end, so new live readings are taken.
+    feedStored(irFields(3.0f));
+    child<QTabWidget>("tabWgTV")->setCurrentIndex(0);
+    feedLive(irFields(1.0f));
+    feedLive(irFields(2.0f));
+    stop();
+
+    SessionsDialog dialog(journalPath(), m_window);
+    QVERIFY(dialog.openRow(0));
+    QCOMPARE(child<QTabWidget>("tabWgTV")->currentIndex(), 0);
+    DataModel *live = m_window->models()->liveModel(DMMData::dmIR);
+    DataModel *stored = m_window->models()->storedModel(DMMData::dmIR);
+    QCOMPARE(live->rowCount(), 2);
+    QCOMPARE(stored->rowCount(), 1);
+
+    m_messages.clear();
+    m_answer = QMessageBox::StandardButton(answer);
+    child<QAction>("actionStart")->trigger();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().icon, QMessageBox::Question);
+    QVERIFY(m_messages.first().text.contains(QStringLiteral("past session")));
+    if (!started) {
+        // Nothing starts and the past session stays as it was shown.
+        QTest::qWait(200);
+        QVERIFY(!child<QAction>("actionStart")->isChecked());
+        QCOMPARE(live->rowCount(), 2);
+        QCOMPARE(stored->rowCount(), 1);
+        m_window->journal()->flush();
+        QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions")),
+                 QStringLiteral("1"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(child<QAction>("actionStart")->isChecked(), WaitMs);
+    // The tables hold only what the new session records.
+    QCOMPARE(live->rowCount(), 0);
+    QCOMPARE(stored->rowCount(), 0);
+    feedLive(irFields(4.0f));
+    QCOMPARE(live->rowCount(), 1);
+    stop();
+    // Asked once: the next Start goes straight on, its rows after these.
+    m_messages.clear();
+    start();
+    QCOMPARE(m_messages.size(), 0);
+    feedLive(irFields(5.0f));
+    QCOMPARE(live->rowCount(), 2);
+    stop();
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings"
+                                                  " GROUP BY session ORDER BY session")),
+             QStringLiteral("3\n1\n1"));
+}
+
+void TestJournalWindow::pastSessionIsNotOpenedWhileRecording()
+{
+    makeWindow(journalOptions());
+    start();
+    feedLive(irFields(1.0f));
+    stop();
+    start();
+    feedLive(irFields(2.0f));
+    feedLive(irFields(3.0f));
+    m_window->journal()->flush();
+
+    SessionsDialog dialog(journalPath(), m_window);
+    m_messages.clear();
+    QVERIFY(!dialog.openRow(1));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().text.contains(QStringLiteral("Stop the recording")));
+    // The recording goes on, its rows (both sessions') untouched, and the
+    // next reading joins them.
+    QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), 3);
+    QVERIFY(!m_window->pastSessionShown());
+    feedLive(irFields(4.0f));
+    QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), 4);
+    stop();
+}
+
+void TestJournalWindow::limitsChangedInTheOptionsApplyAtOnce()
+{
+    // A session that ended 40 days ago, beside this window's own.
+    const qint64 day = 24 * 3600 * 1000;
+    {
+        JournalStore store;
+        QCOMPARE(store.open(journalPath(), {}), JournalStore::OpenResult::Opened);
+        QVERIFY(store.begin());
+        JournalSession old;
+        old.program = QStringLiteral("irmeter");
+        old.cableSerial = QStringLiteral("OLD");
+        old.started = QDateTime::currentMSecsSinceEpoch() - 41 * day;
+        const qint64 id = store.insertSession(old);
+        QVERIFY(id != 0);
+        QVERIFY(store.endSession(id, old.started + day, false));
+        QVERIFY(store.commit());
+    }
+    makeWindow(journalOptions());
+    QCOMPARE(m_window->journalMaxDays(), 365);
+    QCOMPARE(m_window->journalMaxMiB(), 2048);
+    start();
+    feedLive(irFields(1.0f));
+    stop();
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions")),
+             QStringLiteral("2"));
+
+    QSignalSpy applied(m_window->journal(), &Journal::limitsApplied);
+    // The dialog is modal: it is answered from the event loop it runs.
+    bool answered = false;
+    QTimer::singleShot(0, this, [&answered] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QApplication::activeModalWidget() && waited.elapsed() < WaitMs)
+            QTest::qWait(10);
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *days = dialog->findChild<QSpinBox *>("spinJournalMaxDays");
+        auto *mib = dialog->findChild<QSpinBox *>("spinJournalMaxMiB");
+        if (days && mib && days->value() == 365 && mib->value() == 2048) {
+            days->setValue(30);
+            mib->setValue(100);
+            answered = true;
+        }
+        dialog->accept();
+    });
+    child<QAction>("actionOptions")->trigger();
+    QVERIFY2(answered, "the options dialog did not show the limits in force");
+    QCOMPARE(m_window->journalMaxDays(), 30);
+    QCOMPARE(m_window->journalMaxMiB(), 100);
+    QVERIFY2(applied.wait(WaitMs), "the new limits were never applied");
+    // The old session went; this window's own, ended a moment ago, stays.
+    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT cable_serial FROM sessions")),
+             QStringLiteral("CABLE-7"));
+    QSettings s("options.ini", QSettings::IniFormat);
+    QCOMPARE(s.value("JournalMaxDays").toInt(), 30);
+    QCOMPARE(s.value("JournalMaxMiB").toInt(), 100);
 }
 
 QTEST_MAIN(TestJournalWindow)

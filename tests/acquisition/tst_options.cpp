@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -89,6 +90,8 @@ private slots:
     void mqttKeys();
     void reconnectKey_data();
     void reconnectKey();
+    void journalLimitKeys_data();
+    void journalLimitKeys();
     void damagedFile_data();
     void damagedFile();
     void oversizedFileRefused_data();
@@ -366,6 +369,60 @@ void TestOptions::reconnectKey()
     QCOMPARE(AppOptions::load().reconnect, expected);
 }
 
+void TestOptions::journalLimitKeys_data()
+{
+    QTest::addColumn<QByteArray>("lines"); // the journal's lines, or none
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("mib");
+    QTest::addColumn<QString>("logged"); // keys that are logged, "|"-separated
+    QTest::newRow("missing: a year, 2 GiB") << QByteArray() << 365 << 2048 << "";
+    QTest::newRow("set") << QByteArray("JournalMaxDays=30\nJournalMaxMiB=512\n") << 30 << 512 << "";
+    QTest::newRow("no limits") << QByteArray("JournalMaxDays=0\nJournalMaxMiB=0\n") << 0 << 0 << "";
+    QTest::newRow("only the size") << QByteArray("JournalMaxMiB=64\n") << 365 << 64 << "";
+    // A damaged value must not empty the journal nor let it grow unbounded.
+    QTest::newRow("negative") << QByteArray("JournalMaxDays=-1\nJournalMaxMiB=-5\n") << 365 << 2048
+                              << "JournalMaxDays|JournalMaxMiB";
+    QTest::newRow("words") << QByteArray("JournalMaxDays=forever\nJournalMaxMiB=7\n") << 365 << 7
+                           << "JournalMaxDays";
+    QTest::newRow("empty") << QByteArray("JournalMaxDays=12\nJournalMaxMiB=\n") << 12 << 2048
+                           << "JournalMaxMiB";
+    QTest::newRow("at the maximum")
+        << QByteArray("JournalMaxDays=36500\nJournalMaxMiB=1048576\n") << 36500 << 1048576 << "";
+    QTest::newRow("above the maximum")
+        << QByteArray("JournalMaxDays=36501\nJournalMaxMiB=99999999999\n") << 36500 << 1048576
+        << "JournalMaxDays|JournalMaxMiB";
+    QTest::newRow("beyond any integer")
+        << QByteArray("JournalMaxDays=99999999999999999999\nJournalMaxMiB=3\n") << 365 << 3
+        << "JournalMaxDays";
+}
+
+void TestOptions::journalLimitKeys()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, days);
+    QFETCH(int, mib);
+    QFETCH(QString, logged);
+    writeFile("[General]\nSamplePoints=9\nSampleInterval=40\n" + lines);
+    for (const QString &key : logged.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: .*" + key));
+    const AppOptions o = AppOptions::load();
+    QCOMPARE(o.journalMaxDays, days);
+    QCOMPARE(o.journalMaxMiB, mib);
+    // The neighbouring numbers are the file's own.
+    QCOMPARE(o.samplePoints, 9);
+    QCOMPARE(o.sampleInterval, 40);
+
+    // Saved under their own keys, as numbers the framework reads back.
+    QVERIFY(o.save());
+    QSettings s("options.ini", QSettings::IniFormat);
+    QCOMPARE(s.value("JournalMaxDays").toString(), QString::number(days));
+    QCOMPARE(s.value("JournalMaxMiB").toString(), QString::number(mib));
+    QCOMPARE(s.value("SampleInterval").toInt(), 40);
+    const AppOptions r = AppOptions::load();
+    QCOMPARE(r.journalMaxDays, days);
+    QCOMPARE(r.journalMaxMiB, mib);
+}
+
 void TestOptions::damagedFile_data()
 {
     QTest::addColumn<QByteArray>("contents");
@@ -436,8 +493,9 @@ void TestOptions::damagedFile()
     loaded.geometry = QByteArray("\x01\xd9\xd0\xcb", 4);
     QVERIFY(loaded.save());
     QSettings s("options.ini", QSettings::IniFormat);
-    // The six switches and numbers above and the five MQTT keys.
-    QCOMPARE(s.allKeys().size(), 11);
+    // The six switches and numbers above, the two journal limits and the five
+    // MQTT keys.
+    QCOMPARE(s.allKeys().size(), 13);
     QCOMPARE(s.value("MqttEnabled").toBool(), false);
     QCOMPARE(s.value("geometry").toByteArray(), loaded.geometry);
     QCOMPARE(s.value("Language").toString(), loaded.language);
@@ -445,6 +503,8 @@ void TestOptions::damagedFile()
     QCOMPARE(s.value("SampleInterval").toInt(), loaded.sampleInterval);
     QCOMPARE(s.value("RecordAtTesttime").toBool(), goodKept);
     QCOMPARE(s.value("Reconnect").toBool(), false);
+    QCOMPARE(s.value("JournalMaxDays").toInt(), 365);
+    QCOMPARE(s.value("JournalMaxMiB").toInt(), 2048);
     const AppOptions reloaded = AppOptions::load();
     QCOMPARE(reloaded.geometry, loaded.geometry);
     QCOMPARE(reloaded.language, loaded.language);
@@ -658,7 +718,8 @@ void TestOptions::dialogForm()
         {"cbRecordAtTesttimg", "QCheckBox", 3, 0, 1, 2, "Record data only at test time"},
         {"cbReconnect", "QCheckBox", 4, 0, 1, 2, "Reconnect when the cable returns"},
         {"btnOK", "QPushButton", 4, 2, 1, 1, "OK"},
-        {"grpMqtt", "QGroupBox", 5, 0, 1, 3, nullptr},
+        {"gbJournal", "QGroupBox", 5, 0, 1, 3, nullptr},
+        {"grpMqtt", "QGroupBox", 6, 0, 1, 3, nullptr},
     };
     for (const Cell &c : cells) {
         QWidget *w = dlg.findChild<QWidget *>(c.name);
@@ -715,6 +776,34 @@ void TestOptions::dialogForm()
     QCOMPARE(f->spinSampleInterval->suffix(), QString("mS"));
     QCOMPARE(f->spinSampleInterval->prefix(), QString());
     QCOMPARE(f->cbbLanguage->count(), 0);
+    QCOMPARE(dlg.findChild<QGroupBox *>("gbJournal")->title(), QString("Journal"));
+
+    // The journal's limits, inside their group, with 0 shown as no limit.
+    struct Limit
+    {
+        const char *name;
+        const char *label;
+        const char *labelText;
+        int maximum, value;
+        const char *suffix;
+    };
+    const Limit limits[] = {
+        {"spinJournalMaxDays", "labelJournalMaxDays", "Keep sessions for", 36500, 365, " days"},
+        {"spinJournalMaxMiB", "labelJournalMaxMiB", "Keep at most", 1048576, 2048, " MiB"},
+    };
+    for (const Limit &l : limits) {
+        auto *spin = dlg.findChild<QSpinBox *>(l.name);
+        auto *label = dlg.findChild<QLabel *>(l.label);
+        QVERIFY2(spin && label, l.name);
+        QCOMPARE(spin->parentWidget()->objectName(), QString("gbJournal"));
+        QCOMPARE(label->buddy(), spin);
+        QCOMPARE(label->text(), QString(l.labelText));
+        QCOMPARE(spin->minimum(), 0);
+        QCOMPARE(spin->maximum(), l.maximum);
+        QCOMPARE(spin->value(), l.value);
+        QCOMPARE(spin->suffix(), QString(l.suffix));
+        QCOMPARE(spin->specialValueText(), QString("No limit"));
+    }
     QVERIFY(!f->cbInfinite->isChecked());
     QVERIFY(f->spinSamplePoints->isEnabled());
 }
@@ -726,17 +815,20 @@ void TestOptions::dialogTabOrder()
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     const Form f(dlg);
     auto *reconnect = dlg.findChild<QCheckBox *>("cbReconnect");
-    QVERIFY(reconnect);
+    auto *days = dlg.findChild<QSpinBox *>("spinJournalMaxDays");
+    auto *mib = dlg.findChild<QSpinBox *>("spinJournalMaxMiB");
+    QVERIFY(reconnect && days && mib);
     QList<QWidget *> order = {
         f->cbbLanguage,        f->spinSamplePoints, f->cbInfinite, f->spinSampleInterval,
-        f->cbRecordAtTesttimg, reconnect,           f->btnOK};
-    // The MQTT group follows the cells that were there before it.
+        f->cbRecordAtTesttimg, reconnect,           days,          mib};
+    // The MQTT group follows the journal's, and OK ends the order.
     for (const char *name :
          {"cbMqttEnabled", "leMqttUrl", "leMqttName", "leMqttCredentials", "leMqttCaFile"}) {
         QWidget *w = dlg.findChild<QWidget *>(name);
         QVERIFY2(w, name);
         order << w;
     }
+    order << f->btnOK;
     // Walking the focus chain from each widget, the next of these that comes
     // up is the one after it in the tab order.
     for (int i = 0; i + 1 < order.size(); ++i) {

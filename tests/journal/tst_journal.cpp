@@ -89,6 +89,9 @@ private slots:
     void orphanIsASessionWithoutLivingOwner();
     void oldSessionsGoAtOpen_data();
     void oldSessionsGoAtOpen();
+    void oldSessionsGoWhenLimitsChange_data();
+    void oldSessionsGoWhenLimitsChange();
+    void waitingReadingsAreBoundedWhileTheDiskStaysFull();
 };
 
 void TestJournal::writesWhatAnotherReaderSees()
@@ -408,6 +411,51 @@ void TestJournal::oldSessionsGoAtOpen_data()
     QTest::newRow("over the size") << 0 << qint64(1) << "open";
 }
 
+namespace {
+// A journal with sessions that ended 400 and 10 days ago, and one never
+// ended (its program may still run, or a restore is still to be offered),
+// 200 readings each.
+bool makeAgedJournal(const QString &path)
+{
+    const qint64 day = 24 * 3600 * 1000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    JournalStore store;
+    if (store.open(path, {}) != JournalStore::OpenResult::Opened || !store.begin())
+        return false;
+    const struct
+    {
+        const char *serial;
+        qint64 ended;
+    } sessions[] = {{"old", now - 400 * day}, {"recent", now - 10 * day}, {"open", 0}};
+    for (const auto &s : sessions) {
+        JournalSession session =
+            makeSession(QStringLiteral("irmeter"), QString::fromLatin1(s.serial));
+        session.started = now - 500 * day;
+        const qint64 id = store.insertSession(session);
+        if (id == 0)
+            return false;
+        for (int i = 0; i < 200; ++i) {
+            if (!store.insertReading(id, makeReading(i)))
+                return false;
+        }
+        if (s.ended && !store.endSession(id, s.ended, false))
+            return false;
+    }
+    return store.commit();
+}
+
+// The sessions of the file by serial, "a|b|c", and whether their readings
+// went with the deleted ones.
+void verifyKept(const QString &path, const QString &kept)
+{
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT cable_serial FROM sessions ORDER BY id"))
+                 .replace(QLatin1Char('\n'), QLatin1Char('|')),
+             kept);
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+             QString::number(200 * (kept.count(QLatin1Char('|')) + 1)));
+}
+} // namespace
+
 void TestJournal::oldSessionsGoAtOpen()
 {
     QFETCH(int, keepDays);
@@ -415,44 +463,82 @@ void TestJournal::oldSessionsGoAtOpen()
     QFETCH(QString, kept);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("j.sqlite"));
-    const qint64 day = 24 * 3600 * 1000;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    {
-        JournalStore store;
-        QCOMPARE(store.open(path, {}), JournalStore::OpenResult::Opened);
-        QVERIFY(store.begin());
-        // Ended 400 and 10 days ago, and one never ended (its program may
-        // still run, or a restore is still to be offered).
-        const struct
-        {
-            const char *serial;
-            qint64 ended;
-        } sessions[] = {{"old", now - 400 * day}, {"recent", now - 10 * day}, {"open", 0}};
-        for (const auto &s : sessions) {
-            JournalSession session =
-                makeSession(QStringLiteral("irmeter"), QString::fromLatin1(s.serial));
-            session.started = now - 500 * day;
-            const qint64 id = store.insertSession(session);
-            QVERIFY(id != 0);
-            for (int i = 0; i < 200; ++i)
-                QVERIFY(store.insertReading(id, makeReading(i)));
-            if (s.ended)
-                QVERIFY(store.endSession(id, s.ended, false));
-        }
-        QVERIFY(store.commit());
-    }
+    QVERIFY(makeAgedJournal(path));
     Journal journal;
     Journal::Options o = options(path);
     o.keepDays = keepDays;
     o.maxBytes = maxBytes;
     QVERIFY(journal.open(o));
     journal.flush();
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT cable_serial FROM sessions ORDER BY id"))
-                 .replace(QLatin1Char('\n'), QLatin1Char('|')),
-             kept);
-    // The readings of deleted sessions went with them.
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
-             QString::number(200 * (kept.count(QLatin1Char('|')) + 1)));
+    verifyKept(path, kept);
+}
+
+void TestJournal::oldSessionsGoWhenLimitsChange_data()
+{
+    oldSessionsGoAtOpen_data();
+}
+
+void TestJournal::oldSessionsGoWhenLimitsChange()
+{
+    QFETCH(int, keepDays);
+    QFETCH(qint64, maxBytes);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    QVERIFY(makeAgedJournal(path));
+    Journal journal;
+    Journal::Options o = options(path);
+    o.keepDays = 0;
+    o.maxBytes = 0;
+    QVERIFY(journal.open(o));
+    // A session of this program is recording while the limits change: it
+    // is not touched, whatever the limits.
+    journal.beginSession(makeSession(QStringLiteral("irmeter"), QStringLiteral("mine")));
+    for (int i = 0; i < 200; ++i)
+        journal.append(makeReading(i));
+    journal.flush();
+    QSignalSpy applied(&journal, &Journal::limitsApplied);
+    journal.setLimits(keepDays, maxBytes);
+    QVERIFY2(applied.wait(20000), "the new limits were never applied");
+    verifyKept(path, kept + QStringLiteral("|mine"));
+}
+
+void TestJournal::waitingReadingsAreBoundedWhileTheDiskStaysFull()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    const int maxPending = 100;
+    const int batch = 200;
+    Journal journal;
+    QSignalSpy problems(&journal, &Journal::problem);
+    QSignalSpy dropping(&journal, &Journal::droppedReadings);
+    Journal::Options o = options(path);
+    o.maxPageCount = 40; // 160 KiB with SQLite's 4 KiB pages
+    o.maxPending = maxPending;
+    QVERIFY(journal.open(o));
+    journal.beginSession(makeSession(QStringLiteral("irmeter"), QString()));
+    qint64 total = 0;
+    // Until the file is full, then on for many batches more than the bound.
+    for (int round = 0; round < 60; ++round) {
+        for (int i = 0; i < batch; ++i)
+            journal.append(makeReading(int(total++)));
+        journal.flush();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(problems.count() > 0 && dropping.count() > 0, 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(problems.first().at(0).value<JournalStore::Problem>(),
+             JournalStore::Problem::DiskFull);
+    // Said once, however many were dropped after.
+    QCOMPARE(dropping.count(), 1);
+    const qint64 saved = journal.saved();
+    const qint64 dropped = journal.dropped();
+    // What still waits in memory: the bound, or the one batch that was
+    // taken whole when the file first refused it.
+    const qint64 waiting = total - saved - dropped;
+    QVERIFY2(
+        waiting >= 0 && waiting <= qMax(maxPending, batch),
+        qPrintable(QStringLiteral("saved %1 dropped %2 of %3").arg(saved).arg(dropped).arg(total)));
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")), QString::number(saved));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
