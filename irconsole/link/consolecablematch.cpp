@@ -1,5 +1,7 @@
 #include "consolecablematch.h"
 
+#include "samecable.h"
+
 namespace {
 bool sameKind(const HidDeviceRecord &a, const HidDeviceRecord &b)
 {
@@ -10,17 +12,5 @@ bool sameKind(const HidDeviceRecord &a, const HidDeviceRecord &b)
 
 int ConsoleCableMatch::find(const QList<HidDeviceRecord> &listing, const HidDeviceRecord &cable)
 {
-    int found = -1;
-    for (int i = 0; i < listing.size(); ++i) {
-        const HidDeviceRecord &r = listing.at(i);
-        if (!sameKind(r, cable) || r.serialNumber != cable.serialNumber)
-            continue;
-        if (!cable.serialNumber.isEmpty())
-            return i;
-        // Two alike without a serial number: either may be another tester's.
-        if (found != -1)
-            return -1;
-        found = i;
-    }
-    return found;
+    return SameCable::find(listing, cable, sameKind);
 }

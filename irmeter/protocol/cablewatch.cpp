@@ -2,6 +2,7 @@
 
 #include "hiddevice.h"
 #include "irmeterlogging.h"
+#include "samecable.h"
 
 #include <QDebug>
 
@@ -33,20 +34,7 @@ void CableWatch::stop()
 
 int CableWatch::findSameCable(const QList<HIDDevInfo> &listing, const HIDDevInfo &cable)
 {
-    int found = -1;
-    for (int i = 0; i < listing.size(); ++i) {
-        const HIDDevInfo &info = listing.at(i);
-        if (!sameKind(info, cable) || info.serialNumber != cable.serialNumber)
-            continue;
-        if (!cable.serialNumber.isEmpty())
-            return i;
-        // Without a serial number two cables of a kind look alike: taking
-        // either could record another tester's readings into this session.
-        if (found != -1)
-            return -1;
-        found = i;
-    }
-    return found;
+    return SameCable::find(listing, cable, sameKind);
 }
 
 void CableWatch::poll()
