@@ -7,6 +7,7 @@
 
 #include "capturereader.h"
 #include "capturewriter.h"
+#include "localtimezone.h"
 #include "meterframeencoder.h"
 #include "meterreportdecoder.h"
 #include "mydmm.h"
@@ -159,6 +160,8 @@ void quietHandler(QtMsgType, const QMessageLogContext &, const QString &) {}
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(quietHandler);
+    // As irlog does at start.
+    LocalTimeZone::pinSystemZone();
     QCoreApplication app(argc, argv);
     return runBenchmarks(argc, argv);
 }

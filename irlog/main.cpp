@@ -1,6 +1,7 @@
 // irlog: the testers' readings without a window, for benches, rigs and scripts.
 
 #include "commands.h"
+#include "localtimezone.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -58,6 +59,7 @@ const char *commandArgument(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    LocalTimeZone::pinSystemZone();
     std::unique_ptr<QCoreApplication> application;
     // The QApplication gets only the program's name: it would take options
     // such as --session (X11 session management) out of the command line.

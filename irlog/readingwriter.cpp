@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -12,18 +15,36 @@ const QString CellPrefix = QStringLiteral("table:");
 ReadingWriter::ReadingWriter(Format format)
     : m_format(format), m_columns(ReadingFields::allFields()),
       m_cellKeys(ReadingFields::allCellKeys())
-{}
+{
+    indexColumns();
+}
 
 ReadingWriter::ReadingWriter(Format format, const QList<ReadingField> &columns,
                              const QStringList &cellKeys)
     : m_format(format), m_columns(columns), m_cellKeys(cellKeys)
-{}
+{
+    indexColumns();
+}
 
 void ReadingWriter::setColumns(const QList<ReadingField> &columns, const QStringList &cellKeys)
 {
     Q_ASSERT(!m_headerDone);
     m_columns = columns;
     m_cellKeys = cellKeys;
+    indexColumns();
+}
+
+void ReadingWriter::indexColumns()
+{
+    m_columnIndex.clear();
+    m_columnSlot.clear();
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_columnSlot << *m_columnIndex.insert(m_columns.at(i).name,
+                                              m_columnIndex.value(m_columns.at(i).name, i));
+    m_cellIndex.clear();
+    m_cellSlot.clear();
+    for (int i = 0; i < m_cellKeys.size(); ++i)
+        m_cellSlot << *m_cellIndex.insert(m_cellKeys.at(i), m_cellIndex.value(m_cellKeys.at(i), i));
 }
 
 bool ReadingWriter::open(const QString &path)
@@ -82,12 +103,32 @@ bool ReadingWriter::close()
 
 QString ReadingWriter::csvField(const QString &text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString field;
+    appendCsvField(field, text);
+    return field;
+}
+
+void ReadingWriter::appendCsvField(QString &line, const QString &text)
+{
+    bool quote = false;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == ',' || u == '"' || u == '\n' || u == '\r') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        line += text;
+        return;
+    }
+    line += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            line += QLatin1Char('"');
+        line += c;
+    }
+    line += QLatin1Char('"');
 }
 
 QByteArray ReadingWriter::csvHeader() const
@@ -124,35 +165,51 @@ QString plainText(const QVariant &value)
 
 QByteArray ReadingWriter::csvLine(const Reading &reading) const
 {
-    QStringList row{reading.time,
-                    reading.stored ? QStringLiteral("stored") : QStringLiteral("live"),
-                    reading.mode};
-    for (const ReadingField &column : m_columns) {
-        const ReadingField *found = nullptr;
-        for (const ReadingField &field : reading.fields) {
-            if (field.name == column.name) {
-                found = &field;
-                break;
-            }
-        }
-        row << (found ? plainText(found->value) : QString());
-        if (column.quantity)
-            row << (found ? found->unit : QString()) << (found ? found->text : QString());
+    // Each field and cell of the reading goes to its column's slot; a column
+    // the reading lacks stays empty.
+    QVarLengthArray<const ReadingField *, 64> fields(m_columns.size());
+    std::fill(fields.begin(), fields.end(), nullptr);
+    for (const ReadingField &field : reading.fields) {
+        const auto at = m_columnIndex.constFind(field.name);
+        if (at != m_columnIndex.constEnd() && !fields[at.value()])
+            fields[at.value()] = &field;
     }
-    for (const QString &key : m_cellKeys) {
-        QString text;
-        for (const auto &cell : reading.cells) {
-            if (cell.first == key) {
-                text = cell.second;
-                break;
-            }
-        }
-        row << text;
+    QVarLengthArray<const QString *, 64> cells(m_cellKeys.size());
+    std::fill(cells.begin(), cells.end(), nullptr);
+    for (const auto &cell : reading.cells) {
+        const auto at = m_cellIndex.constFind(cell.first);
+        if (at != m_cellIndex.constEnd() && !cells[at.value()])
+            cells[at.value()] = &cell.second;
     }
-    QStringList quoted;
-    for (const QString &field : qAsConst(row))
-        quoted << csvField(field);
-    return quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
+
+    QString line;
+    line.reserve(512);
+    appendCsvField(line, reading.time);
+    line += QLatin1Char(',');
+    line += reading.stored ? QLatin1String("stored") : QLatin1String("live");
+    line += QLatin1Char(',');
+    appendCsvField(line, reading.mode);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const ReadingField *found = fields[m_columnSlot.at(i)];
+        line += QLatin1Char(',');
+        if (found)
+            appendCsvField(line, plainText(found->value));
+        if (m_columns.at(i).quantity) {
+            line += QLatin1Char(',');
+            if (found)
+                appendCsvField(line, found->unit);
+            line += QLatin1Char(',');
+            if (found)
+                appendCsvField(line, found->text);
+        }
+    }
+    for (int i = 0; i < m_cellKeys.size(); ++i) {
+        line += QLatin1Char(',');
+        if (const QString *cell = cells[m_cellSlot.at(i)])
+            appendCsvField(line, *cell);
+    }
+    line += QLatin1String("\r\n");
+    return line.toUtf8();
 }
 
 QByteArray ReadingWriter::jsonLine(const Reading &reading)

@@ -4,8 +4,10 @@
 #include "readingfields.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 // Writes readings to a file or to standard output, one line each, flushed
 // after every reading so that a reader (or a killed logger) never sees half
@@ -44,6 +46,8 @@ private:
     bool put(const QByteArray &bytes);
     QByteArray csvHeader() const;
     QByteArray csvLine(const Reading &reading) const;
+    static void appendCsvField(QString &line, const QString &text);
+    void indexColumns();
     static QByteArray jsonLine(const Reading &reading);
 
     Format m_format;
@@ -53,6 +57,13 @@ private:
     bool m_headerDone = false;
     QList<ReadingField> m_columns;
     QStringList m_cellKeys;
+    // Where each field name and cell key goes in a line, so that a reading's
+    // fields are placed in one pass instead of searched for per column.
+    // A name given twice fills both columns from the first one's slot.
+    QHash<QString, int> m_columnIndex;
+    QHash<QString, int> m_cellIndex;
+    QVector<int> m_columnSlot;
+    QVector<int> m_cellSlot;
 };
 
 #endif // READINGWRITER_H

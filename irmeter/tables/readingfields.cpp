@@ -9,6 +9,8 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 namespace {
@@ -20,6 +22,17 @@ QJsonValue jsonValue(const QVariant &value)
 }
 
 // Writes every visited member of a record as a typed field.
+// The field names are literals; each is made a QString once per thread and
+// then shared, instead of converted and allocated for every reading.
+QString fieldName(const char *name)
+{
+    thread_local QHash<const void *, QString> names;
+    auto it = names.constFind(name);
+    if (it == names.constEnd())
+        it = names.insert(name, QString::fromLatin1(name));
+    return it.value();
+}
+
 struct FieldWriter
 {
     QList<ReadingField> &out;
@@ -28,16 +41,15 @@ struct FieldWriter
     {
         // A reading the tester could not give has no number.
         const QVariant number = std::isfinite(b.value) ? QVariant(b.value) : QVariant();
-        out << ReadingField{QString::fromLatin1(name), number, true, b.unit, b.text};
+        out << ReadingField{fieldName(name), number, true, b.unit, b.text};
     }
     void box(const char *name, const ValueBoxInt &b)
     {
-        out << ReadingField{QString::fromLatin1(name), QVariant(int(b.value)), true, b.unit,
-                            b.text};
+        out << ReadingField{fieldName(name), QVariant(int(b.value)), true, b.unit, b.text};
     }
     void plain(const char *name, const QVariant &value)
     {
-        out << ReadingField{QString::fromLatin1(name), value, false, QString(), QString()};
+        out << ReadingField{fieldName(name), value, false, QString(), QString()};
     }
     void flag(const char *name, const bool &b) { plain(name, b); }
     void number(const char *name, const qint32 &n) { plain(name, int(n)); }
@@ -245,13 +257,20 @@ ReadingFields::ReadingFields(ModelSet *models) : m_models(models) {}
 
 QString ReadingFields::isoTime(const QDateTime &time)
 {
+    // Written out by hand: QDateTime::toString with a format and QString::arg
+    // cost more than all the other text of a reading together.
+    const QDate date = time.date();
+    const QTime clock = time.time();
     const int offset = time.offsetFromUtc() / 60;
     const int magnitude = std::abs(offset);
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
-           QLatin1Char(offset < 0 ? '-' : '+') +
-           QStringLiteral("%1:%2")
-               .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
-               .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+    if (!date.isValid() || !clock.isValid() || date.year() < 0 || date.year() > 9999)
+        return QString();
+    char text[40];
+    const int length = std::snprintf(
+        text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", date.year(),
+        date.month(), date.day(), clock.hour(), clock.minute(), clock.second(), clock.msec(),
+        offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    return QString::fromLatin1(text, length);
 }
 
 Reading ReadingFields::read(const QSharedPointer<DMMData> &record, bool stored) const

@@ -139,6 +139,7 @@ private slots:
     void helpVersionAndList();
     void quotingSurvivesAnIndependentReader_data();
     void quotingSurvivesAnIndependentReader();
+    void fieldsLandInTheirColumns();
     void captureThenReplayGivesTheSameReadings_data();
     void captureThenReplayGivesTheSameReadings();
     void replayOfADamagedCaptureKeepsWhatCameBefore();
@@ -660,6 +661,60 @@ void TestIrlog::quotingSurvivesAnIndependentReader()
         QCOMPARE(got.value(QStringLiteral("table:VOLT")), text);
         QCOMPARE(got.value(QStringLiteral("mode")), QStringLiteral("VOLT"));
     }
+}
+
+// A reading's fields come in its record's order, which is not the file's:
+// each must land in its own column, a column the reading lacks stays empty,
+// a field the file has no column for is left out, the first of a repeated
+// field wins, and a column named twice shows the same value twice.
+void TestIrlog::fieldsLandInTheirColumns()
+{
+    const QString file = m_dir.filePath(QStringLiteral("columns.csv"));
+    const QList<ReadingField> columns{
+        ReadingField{QStringLiteral("alpha"), {}, false, {}, {}},
+        ReadingField{QStringLiteral("beta"), {}, true, {}, {}},
+        ReadingField{QStringLiteral("gamma"), {}, false, {}, {}},
+        ReadingField{QStringLiteral("alpha"), {}, false, {}, {}},
+    };
+    ReadingWriter writer(ReadingWriter::Format::Csv, columns,
+                         {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("X")});
+    QVERIFY(writer.open(file));
+    Reading reading;
+    reading.time = QStringLiteral("t1");
+    reading.stored = true;
+    reading.mode = QStringLiteral("IR");
+    reading.fields << ReadingField{QStringLiteral("gamma"), 3, false, {}, {}}
+                   << ReadingField{QStringLiteral("stray"), 9, false, {}, {}}
+                   << ReadingField{QStringLiteral("beta"), 2.25, true, QStringLiteral("MOhm"),
+                                   QStringLiteral("2.25")}
+                   << ReadingField{QStringLiteral("alpha"), 1, false, {}, {}}
+                   << ReadingField{QStringLiteral("alpha"), 7, false, {}, {}};
+    reading.cells << qMakePair(QStringLiteral("Y"), QStringLiteral("why"))
+                  << qMakePair(QStringLiteral("X"), QStringLiteral("ex"))
+                  << qMakePair(QStringLiteral("X"), QStringLiteral("late"));
+    QVERIFY(writer.write(reading));
+    Reading sparse;
+    sparse.time = QStringLiteral("t2");
+    sparse.mode = QStringLiteral("VOLT");
+    sparse.fields << ReadingField{QStringLiteral("beta"), true, true, {}, QStringLiteral("on")};
+    QVERIFY(writer.write(sparse));
+    QVERIFY(writer.close());
+
+    const QJsonArray rows = readWithPython(CsvReader, file).array();
+    auto texts = [](const QJsonValue &row) {
+        QStringList out;
+        for (const QJsonValue &cell : row.toArray())
+            out << cell.toString();
+        return out;
+    };
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(texts(rows.at(0)),
+             QStringList({"time", "source", "mode", "alpha", "beta", "beta_unit", "beta_text",
+                          "gamma", "alpha", "table:X", "table:Y", "table:X"}));
+    QCOMPARE(texts(rows.at(1)), QStringList({"t1", "stored", "IR", "1", "2.25", "MOhm", "2.25", "3",
+                                             "1", "ex", "why", "ex"}));
+    QCOMPARE(texts(rows.at(2)),
+             QStringList({"t2", "live", "VOLT", "", "true", "", "on", "", "", "", "", ""}));
 }
 
 // Rows of a CSV or JSON Lines file as maps of column to text.

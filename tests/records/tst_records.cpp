@@ -140,6 +140,8 @@ void TestRecords::packedTime_data()
     QTest::newRow("0x0100") << 0x0100 << QStringLiteral("01:00");
     QTest::newRow("0") << 0 << QStringLiteral("00:00");
     QTest::newRow("0x003C") << 0x003C << QStringLiteral("00:60");
+    QTest::newRow("0x6409") << 0x6409 << QStringLiteral("100:09");
+    QTest::newRow("0x6300") << 0x6300 << QStringLiteral("99:00");
     QTest::newRow("0xFFFF") << 0xFFFF << QStringLiteral("255:255");
 }
 

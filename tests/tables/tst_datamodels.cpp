@@ -1,5 +1,6 @@
 #include "datamodel.h"
 #include "modelset.h"
+#include "readingfields.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -184,6 +185,8 @@ class TestDataModels : public QObject
 {
     Q_OBJECT
 private slots:
+    void isoTimeText_data();
+    void isoTimeText();
     void cells_data();
     void cells();
     void invalidRequests_data();
@@ -700,4 +703,31 @@ void TestDataModels::storedDiffersFromLiveOnlyInDashColumns()
 }
 
 QTEST_GUILESS_MAIN(TestDataModels)
+void TestDataModels::isoTimeText_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("east, odd minutes") << QDateTime(QDate(2026, 12, 12), QTime(16, 10, 0, 123),
+                                                    Qt::OffsetFromUTC, 5 * 3600 + 45 * 60)
+                                       << QStringLiteral("2026-12-12T16:10:00.123+05:45");
+    QTest::newRow("west, half hour")
+        << QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 30 * 60))
+        << QStringLiteral("2025-01-02T03:04:05.006-03:30");
+    QTest::newRow("UTC, last millisecond")
+        << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)
+        << QStringLiteral("1999-12-31T23:59:59.999+00:00");
+    QTest::newRow("short year padded")
+        << QDateTime(QDate(812, 7, 9), QTime(0, 0), Qt::OffsetFromUTC, 3600)
+        << QStringLiteral("0812-07-09T00:00:00.000+01:00");
+    QTest::newRow("invalid") << QDateTime() << QString();
+}
+
+// The time every logged and published reading carries.
+void TestDataModels::isoTimeText()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, text);
+    QCOMPARE(ReadingFields::isoTime(time), text);
+}
+
 #include "tst_datamodels.moc"
