@@ -15,7 +15,7 @@ PACKAGES=(
   clang libclang-rt-dev clang-format
   xvfb xauth x11-utils imagemagick poppler-utils libxml2-utils
   fonts-dejavu-core fonts-wqy-microhei
-  binutils python3
+  binutils python3 tzdata
   lintian desktop-file-utils appstream man-db groff-base dpkg-dev fakeroot file
 )
 

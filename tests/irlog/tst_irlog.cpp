@@ -144,6 +144,7 @@ private slots:
     void captureThenReplayGivesTheSameReadings();
     void replayOfADamagedCaptureKeepsWhatCameBefore();
     void replayEndsCleanlyOnTermination();
+    void replayTimesFollowTheUsersZone();
 
 private:
     QTemporaryDir m_dir;
@@ -869,6 +870,40 @@ void TestIrlog::replayOfADamagedCaptureKeepsWhatCameBefore()
     QVERIFY2(!before.isEmpty() && before.size() <= all.size(),
              qPrintable(QStringLiteral("%1 of %2").arg(before.size()).arg(all.size())));
     QCOMPARE(before, all.mid(0, before.size()));
+}
+
+// irlog pins the system zone for speed only when TZ is unset: a zone the user
+// names still decides the offsets, and both files name the same instants.
+void TestIrlog::replayTimesFollowTheUsersZone()
+{
+    const QString capture = m_dir.filePath(QStringLiteral("zones.pcap"));
+    Run run =
+        runIrlog({QStringLiteral("record"), QStringLiteral("--demo"),
+                  QStringLiteral("--demo-interval"), QStringLiteral("2"), QStringLiteral("--count"),
+                  QStringLiteral("6"), QStringLiteral("--capture"), capture});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const struct
+    {
+        const char *zone;
+        const char *suffix;
+    } zones[] = {{"UTC", "+00:00"}, {"Asia/Kathmandu", "+05:45"}, {"America/St_Johns", "-03:30"}};
+    QList<QList<QDateTime>> instants;
+    for (const auto &zone : zones) {
+        const QString out = m_dir.filePath(QStringLiteral("zone-%1.csv").arg(instants.size()));
+        run = runIrlog({QStringLiteral("replay"), capture, QStringLiteral("-o"), out},
+                       {QStringLiteral("TZ=") + QLatin1String(zone.zone)});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QList<QDateTime> times;
+        for (const QMap<QString, QString> &row : readRows(out, false)) {
+            const QString time = row.value(QStringLiteral("time"));
+            QVERIFY2(time.endsWith(QLatin1String(zone.suffix)), qPrintable(time));
+            times << QDateTime::fromString(time, Qt::ISODateWithMs).toUTC();
+        }
+        QVERIFY(!times.isEmpty());
+        instants << times;
+    }
+    QCOMPARE(instants.at(1), instants.at(0));
+    QCOMPARE(instants.at(2), instants.at(0));
 }
 
 void TestIrlog::replayEndsCleanlyOnTermination()
