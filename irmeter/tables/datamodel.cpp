@@ -4,15 +4,29 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QMetaEnum>
+
+#include <iterator>
 
 namespace {
 
-QMetaEnum dataModeEnum()
+// The modes' names in DataMode order, marked so that lupdate keeps them in the
+// catalogue; they are shown in the window's language, as the stored-mode
+// buttons name them.
+const struct
 {
-    const QMetaObject &mo = DMMData::staticMetaObject;
-    return mo.enumerator(mo.indexOfEnumerator("DataMode"));
-}
+    const char *source;
+    const char *comment;
+} ModeNames[] = {
+    QT_TRANSLATE_NOOP3("TemplateWindow", "IR", "mode name"),
+    QT_TRANSLATE_NOOP3("TemplateWindow", "Time", "mode name"),
+    QT_TRANSLATE_NOOP3("TemplateWindow", "PI", "mode name"),
+    QT_TRANSLATE_NOOP3("TemplateWindow", "DAR", "mode name"),
+    QT_TRANSLATE_NOOP3("TemplateWindow", "COMP", "mode name"),
+    QT_TRANSLATE_NOOP3("TemplateWindow", "CAP", "mode name"),
+    QT_TRANSLATE_NOOP3("TemplateWindow", "VOLT", "mode name"),
+    QT_TRANSLATE_NOOP3("TemplateWindow", "RES", "mode name"),
+};
+static_assert(std::size(ModeNames) == DMMData::dmRES + 1, "one name per mode");
 
 } // namespace
 
@@ -40,10 +54,10 @@ DMMData *DataModel::recordAt(const QModelIndex &index) const
 
 QString DataModel::modeName(int mode)
 {
-    static const QMetaEnum modes = dataModeEnum();
-    const char *key = modes.valueToKey(mode);
-    // Shown in the window's language, as the stored-mode buttons name it.
-    return key ? QCoreApplication::translate("TemplateWindow", key + 2, "mode name") : QString();
+    if (mode < 0 || mode >= int(std::size(ModeNames)))
+        return QString();
+    return QCoreApplication::translate("TemplateWindow", ModeNames[mode].source,
+                                       ModeNames[mode].comment);
 }
 
 QVariant DataModel::data(const QModelIndex &index, int role) const
