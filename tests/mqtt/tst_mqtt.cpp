@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 #include <csignal>
@@ -323,11 +324,19 @@ void TestMqtt::everyReadingArrivesOnceInOrder()
     const QList<QByteArray> lines = file.readAll().split('\n');
     const QList<QByteArray> payloads = subscriber.payloads(QStringLiteral("/reading"));
     QCOMPARE(lines.size(), Count + 1);
+    // One session names every message of the run.
+    const QString session = QJsonDocument::fromJson(payloads.first())
+                                .object()
+                                .value(QStringLiteral("session"))
+                                .toString();
+    QVERIFY2(!QUuid::fromString(session).isNull(), qPrintable(session));
     for (int i = 0; i < Count; ++i) {
         QJsonObject message = QJsonDocument::fromJson(payloads.at(i)).object();
         QCOMPARE(message.value(QStringLiteral("schema_version")).toInt(), 1);
+        QCOMPARE(message.value(QStringLiteral("session")).toString(), session);
         message.remove(QStringLiteral("schema_version"));
         message.remove(QStringLiteral("sequence"));
+        message.remove(QStringLiteral("session"));
         QCOMPARE(message, QJsonDocument::fromJson(lines.at(i)).object());
     }
     // "online" first, "offline" at the clean end.
