@@ -57,12 +57,19 @@ MqttPublisher::MqttPublisher(const Settings &settings, QObject *parent)
     m_settings.window = qMax(1, m_settings.window);
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
-        if (!m_everConnected)
-            fail(QStringLiteral("no answer from the broker at %1 within %2 s")
-                     .arg(m_settings.target.address())
-                     .arg(m_settings.connectTimeoutMs / 1000.0));
+        if (m_everConnected)
+            return;
+        const QString reason = QStringLiteral("no answer from the broker at %1 within %2 s")
+                                   .arg(m_settings.target.address())
+                                   .arg(m_settings.connectTimeoutMs / 1000.0);
+        if (m_settings.retryFirstConnection)
+            unreachable(reason);
+        else
+            fail(reason);
     });
     m_closeTimer.setSingleShot(true);
+    m_firstRetry.setSingleShot(true);
+    connect(&m_firstRetry, &QTimer::timeout, this, &MqttPublisher::retryFirstConnection);
 }
 
 MqttPublisher::~MqttPublisher()
@@ -143,23 +150,63 @@ bool MqttPublisher::start()
     const QByteArray host = target.host.toUtf8();
     rc = mosquitto_connect_async(m_mosq, host.constData(), target.port, KeepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        m_error = QStringLiteral("cannot connect to the broker at %1: %2")
-                      .arg(target.address(), resultText(rc));
+        const QString why = QStringLiteral("cannot connect to the broker at %1: %2")
+                                .arg(target.address(), resultText(rc));
+        // A socket error (nobody listening, no route) may mend: it is tried
+        // again with a growing delay. A name that cannot be looked up, or
+        // bad arguments, will not mend.
+        if (!m_settings.retryFirstConnection || rc != MOSQ_ERR_ERRNO) {
+            m_error = why;
+            return false;
+        }
+        // Said once start() has returned, so that the caller hears it.
+        QMetaObject::invokeMethod(
+            this, [this, why] { unreachable(why); }, Qt::QueuedConnection);
+        m_firstRetrySeconds = ReconnectMinSeconds;
+        m_firstRetry.start(m_firstRetrySeconds * 1000);
+    } else if (!startLoop()) {
         return false;
     }
-    rc = mosquitto_loop_start(m_mosq);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        m_error = QStringLiteral("cannot start the MQTT network thread: %1").arg(resultText(rc));
-        return false;
-    }
-    m_loopRunning = true;
-    m_connectTimer.start(qMax(1, m_settings.connectTimeoutMs));
     if (m_outbox) {
         // What an earlier run left is read now, to be sent before anything new.
         m_recovering = true;
         refill();
     }
     return true;
+}
+
+bool MqttPublisher::startLoop()
+{
+    const int rc = mosquitto_loop_start(m_mosq);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        m_error = QStringLiteral("cannot start the MQTT network thread: %1").arg(resultText(rc));
+        return false;
+    }
+    m_loopRunning = true;
+    m_connectTimer.start(qMax(1, m_settings.connectTimeoutMs));
+    return true;
+}
+
+void MqttPublisher::retryFirstConnection()
+{
+    if (m_closing || m_closed || m_failed)
+        return;
+    const QByteArray host = m_settings.target.host.toUtf8();
+    const int rc =
+        mosquitto_connect_async(m_mosq, host.constData(), m_settings.target.port, KeepAliveSeconds);
+    if (rc == MOSQ_ERR_SUCCESS) {
+        if (!startLoop())
+            fail(m_error);
+        return;
+    }
+    if (rc != MOSQ_ERR_ERRNO) {
+        fail(QStringLiteral("cannot connect to the broker at %1: %2")
+                 .arg(m_settings.target.address(), resultText(rc)));
+        return;
+    }
+    m_firstRetrySeconds =
+        int(qMin<unsigned>(unsigned(m_firstRetrySeconds) + 1, ReconnectMaxSeconds));
+    m_firstRetry.start(m_firstRetrySeconds * 1000);
 }
 
 void MqttPublisher::connectCallback(mosquitto *, void *self, int rc)
@@ -211,9 +258,14 @@ void MqttPublisher::onDisconnect(int rc, const QString &reason)
     if (m_failed || m_closed)
         return;
     if (!m_everConnected) {
-        fail(QStringLiteral("cannot connect to the broker at %1: %2")
-                 .arg(m_settings.target.address(),
-                      reason.isEmpty() ? QStringLiteral("connection closed") : reason));
+        const QString why =
+            QStringLiteral("cannot connect to the broker at %1: %2")
+                .arg(m_settings.target.address(),
+                     reason.isEmpty() ? QStringLiteral("connection closed") : reason);
+        if (m_settings.retryFirstConnection)
+            unreachable(why);
+        else
+            fail(why);
         return;
     }
     if (was && rc != 0)
@@ -401,10 +453,19 @@ void MqttPublisher::fail(const QString &reason)
         return;
     m_failed = true;
     m_connectTimer.stop();
+    m_firstRetry.stop();
     m_error = reason;
     emit failed(reason);
     if (m_closing)
         finishClose();
+}
+
+void MqttPublisher::unreachable(const QString &reason)
+{
+    if (m_toldUnreachable || m_everConnected || m_failed || m_closed)
+        return;
+    m_toldUnreachable = true;
+    emit connectionLost(reason);
 }
 
 void MqttPublisher::close(int timeoutMs)
@@ -453,6 +514,7 @@ void MqttPublisher::finishClose()
     m_connected = false;
     m_closeTimer.stop();
     m_connectTimer.stop();
+    m_firstRetry.stop();
     if (m_mosq && m_loopRunning) {
         mosquitto_disconnect(m_mosq);
         mosquitto_loop_stop(m_mosq, false);

@@ -61,6 +61,11 @@ public:
         int queueLimit = 100000;      // readings waiting while the broker is away
         int window = 1000;            // readings sent and not yet acknowledged
         int connectTimeoutMs = 10000; // first connection; later ones retry forever
+        // A broker that cannot be reached at first is tried again like a
+        // lost one (connectionLost() says so) instead of failing: for a
+        // program that publishes for as long as it runs. Only a refusal by
+        // the broker (or settings that cannot work) fails then.
+        bool retryFirstConnection = false;
     };
 
     struct Counts
@@ -141,6 +146,9 @@ private:
     void onSpilled(bool ok, const QVector<MqttOutbox::Message> &messages, qint64 to, int limit);
     bool nothingLeft() const;
     void fail(const QString &reason);
+    void unreachable(const QString &reason);
+    void retryFirstConnection();
+    bool startLoop();
     bool send(const QString &topic, const QByteArray &payload, bool retain, int *mid);
     void sendOffline();
     void finishClose();
@@ -161,6 +169,7 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_overflowing = false;
+    bool m_toldUnreachable = false; // connectionLost() said so before the first connection
     bool m_resending = false; // after a reconnection, until the library's resends are acknowledged
     int m_offlineMid = -1;
     QString m_error;
@@ -184,6 +193,10 @@ private:
     bool m_reading = false;
     QTimer m_connectTimer;
     QTimer m_closeTimer;
+    // The first connection again: the network thread only reconnects a
+    // connection it once had.
+    QTimer m_firstRetry;
+    int m_firstRetrySeconds = 0;
 };
 
 #endif // MQTTPUBLISHER_H
