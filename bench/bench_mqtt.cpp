@@ -195,7 +195,8 @@ private:
     std::unique_ptr<JournalOutbox> m_outbox;
 };
 
-std::unique_ptr<MqttPublisher> connectedPublisher(int port, MqttOutbox *outbox)
+std::unique_ptr<MqttPublisher> connectedPublisher(int port, MqttOutbox *outbox,
+                                                  int queueLimit = 100000)
 {
     MqttPublisher::Settings settings;
     QString error;
@@ -203,6 +204,7 @@ std::unique_ptr<MqttPublisher> connectedPublisher(int port, MqttOutbox *outbox)
                            &error))
         return nullptr;
     settings.tester = QStringLiteral("b1");
+    settings.queueLimit = queueLimit;
     auto publisher = std::make_unique<MqttPublisher>(settings);
     publisher->setOutbox(outbox);
     bool up = false;
@@ -263,18 +265,25 @@ void BM_MqttPublishRate(benchmark::State &state)
         state.SkipWithError("the journal could not be opened");
         return;
     }
-    auto publisher = connectedPublisher(broker.port, journal.outbox());
+    // 2: a memory queue of 1,000 that the burst overflows: most readings
+    // wait in the journal and are read back from it.
+    auto publisher =
+        connectedPublisher(broker.port, journal.outbox(), state.range(1) == 2 ? 1000 : 100000);
     if (!publisher) {
         state.SkipWithError("no connection to the broker");
         return;
     }
+    int spills = 0; // times the memory queue filled and readings went to the journal
+    QObject::connect(publisher.get(), &MqttPublisher::queueSpilling, [&spills] { ++spills; });
     ReadingPath path(publisher.get());
     const int batch = int(state.range(0));
     qint64 total = 0;
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i) {
             path.report(i);
-            if ((i & 255) == 0) // acknowledgements come back as events
+            // Acknowledgements come back as events; with 2 they wait until the
+            // burst is over, so that most of it goes through the journal.
+            if ((i & 255) == 0 && state.range(1) != 2)
                 QCoreApplication::processEvents();
         }
         total += batch;
@@ -285,11 +294,14 @@ void BM_MqttPublishRate(benchmark::State &state)
     }
     state.SetItemsProcessed(total);
     state.counters["dropped"] = double(publisher->counts().dropped);
+    state.counters["spills"] = spills;
 }
-// Arguments: readings per iteration; 1 with the journal.
+// Arguments: readings per iteration; 1 with the journal, 2 with the journal
+// holding what a small memory queue cannot.
 BENCHMARK(BM_MqttPublishRate)
     ->Args({20000, 0})
     ->Args({20000, 1})
+    ->Args({20000, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
