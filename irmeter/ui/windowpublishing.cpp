@@ -197,9 +197,18 @@ void WindowPublishing::publisherFailed(const QString &reason)
     MqttPublisher *publisher = m_publisher;
     m_publisher = nullptr;
     disconnect(publisher, nullptr, this, nullptr);
-    QMetaObject::invokeMethod(publisher, [publisher] {
+    // What it held never reached the broker: counted as missed, not lost
+    // without a word.
+    QMetaObject::invokeMethod(publisher, [this, publisher] {
         publisher->close(0);
+        const qint64 lost = publisher->counts().unsent;
         publisher->deleteLater();
+        if (lost > 0)
+            QMetaObject::invokeMethod(this, [this, lost] {
+                m_missed += lost;
+                qCWarning(irmUi).noquote()
+                    << QStringLiteral("mqtt: %1 readings were not published").arg(lost);
+            });
     });
     emit problem(reason);
     if (m_enabled)

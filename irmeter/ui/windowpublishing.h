@@ -33,7 +33,8 @@ struct AppOptions;
 // publisher itself, which queues the readings meanwhile; one that refuses us
 // is tried again every RetryMs while the option stays on, the readings in
 // between waiting here. Both queues are bounded by the queue limit: the
-// oldest readings are dropped and counted as missed.
+// oldest readings are dropped and counted as missed, as are the readings a
+// refused publisher held.
 class WindowPublishing : public QObject
 {
     Q_OBJECT

@@ -76,6 +76,8 @@ public:
     }
     ~Listener()
     {
+        if (m_client >= 0)
+            ::close(m_client);
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -85,9 +87,22 @@ public:
         pollfd p{m_fd, POLLIN, 0};
         return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
     }
+    // Takes the pending connection; false when there is none.
+    bool accept()
+    {
+        m_client = ::accept(m_fd, nullptr, nullptr);
+        return m_client >= 0;
+    }
+    // Answers the accepted client with `bytes`.
+    bool answer(const QByteArray &bytes)
+    {
+        return m_client >= 0 &&
+               ::write(m_client, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    }
 
 private:
     int m_fd = -1;
+    int m_client = -1;
     int m_port = 0;
 };
 
@@ -114,6 +129,7 @@ private slots:
     void unworkableSettingsAreSaid();
     void dialogStartsAndStops();
     void brokerStartedLateGetsEveryReading();
+    void refusedPublishersReadingsAreCounted();
 
 private:
     void step(const char *what);
@@ -509,6 +525,37 @@ void TestMqttWindow::brokerStartedLateGetsEveryReading()
         QCOMPARE(o.value("source").toString(), i % 4 == 3 ? QString("stored") : QString("live"));
     }
     QCOMPARE(m_window->publishing()->missed(), 0);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+}
+
+void TestMqttWindow::refusedPublishersReadingsAreCounted()
+{
+    // A server that takes the connection, lets readings queue in the
+    // publisher, then refuses the login.
+    Listener listener;
+    QVERIFY(listener.port() > 0);
+    writeOptions({{"MqttEnabled", "true"},
+                  {"MqttUrl", QStringLiteral("mqtt://127.0.0.1:%1/plant").arg(listener.port())},
+                  {"MqttName", "bench9"}});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mqtt: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mqtt: "));
+    makeWindow();
+    step("wait for the connection");
+    QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingConnections(), WaitMs);
+    QVERIFY(listener.accept());
+    start();
+    constexpr int Count = 3;
+    for (int i = 0; i < Count; ++i)
+        feed(30.0f + float(i), false);
+    QVERIFY(m_window->publishing()->isPublishing());
+    QCOMPARE(m_window->publishing()->missed(), 0);
+    // CONNACK: session not present, return code 5 (not authorised).
+    step("refuse the login");
+    QVERIFY(listener.answer(QByteArray::fromHex("20020005")));
+    QTRY_VERIFY2_WITH_TIMEOUT(label().contains(QStringLiteral("refused")), qPrintable(label()),
+                              WaitMs);
+    // The readings the refused publisher held are counted, not lost unseen.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->publishing()->missed(), qint64(Count), WaitMs);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
 }
 
