@@ -3,8 +3,11 @@
 // handed to the publisher. Measures the readings per second that reach the
 // broker (acknowledged) and, at the cable's ceiling of about 1,000 readings
 // per second, the delay from the decoded report to a subscriber's receipt
-// (median and worst). The broker is started here on 127.0.0.1 and a free
-// port and stopped by its process id.
+// (median and worst). Each is measured with the memory queue alone and with
+// the queue kept in a session journal too (`--journal`). The broker is
+// started here on 127.0.0.1 and a free port and stopped by its process id.
+#include "journal.h"
+#include "journaloutbox.h"
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mqttpublisher.h"
@@ -168,7 +171,32 @@ private:
     QList<QByteArray> m_frames;
 };
 
-std::unique_ptr<MqttPublisher> connectedPublisher(int port)
+// With `on`, a journal in a folder of its own, as `irlog record --journal`
+// opens it, and the publisher's outbox in it.
+class BenchJournal
+{
+public:
+    explicit BenchJournal(bool on)
+    {
+        if (!on)
+            return;
+        Journal::Options options;
+        options.path = m_dir.filePath(QStringLiteral("journal.sqlite"));
+        if (!m_journal.open(options))
+            return;
+        m_outbox = std::make_unique<JournalOutbox>(
+            &m_journal, QStringLiteral("mqtt://127.0.0.1/bench/b1/reading"));
+    }
+    MqttOutbox *outbox() const { return m_outbox.get(); }
+
+private:
+    QTemporaryDir m_dir;
+    Journal m_journal;
+    std::unique_ptr<JournalOutbox> m_outbox;
+};
+
+std::unique_ptr<MqttPublisher> connectedPublisher(int port, MqttOutbox *outbox,
+                                                  int queueLimit = 100000)
 {
     MqttPublisher::Settings settings;
     QString error;
@@ -176,7 +204,9 @@ std::unique_ptr<MqttPublisher> connectedPublisher(int port)
                            &error))
         return nullptr;
     settings.tester = QStringLiteral("b1");
+    settings.queueLimit = queueLimit;
     auto publisher = std::make_unique<MqttPublisher>(settings);
+    publisher->setOutbox(outbox);
     bool up = false;
     QObject::connect(publisher.get(), &MqttPublisher::connected, [&up] { up = true; });
     if (!publisher->start())
@@ -230,18 +260,30 @@ void BM_MqttPublishRate(benchmark::State &state)
         state.SkipWithError("mosquitto could not be started");
         return;
     }
-    auto publisher = connectedPublisher(broker.port);
+    BenchJournal journal(state.range(1) != 0);
+    if (state.range(1) != 0 && !journal.outbox()) {
+        state.SkipWithError("the journal could not be opened");
+        return;
+    }
+    // 2: a memory queue of 1,000 that the burst overflows: most readings
+    // wait in the journal and are read back from it.
+    auto publisher =
+        connectedPublisher(broker.port, journal.outbox(), state.range(1) == 2 ? 1000 : 100000);
     if (!publisher) {
         state.SkipWithError("no connection to the broker");
         return;
     }
+    int spills = 0; // times the memory queue filled and readings went to the journal
+    QObject::connect(publisher.get(), &MqttPublisher::queueSpilling, [&spills] { ++spills; });
     ReadingPath path(publisher.get());
     const int batch = int(state.range(0));
     qint64 total = 0;
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i) {
             path.report(i);
-            if ((i & 255) == 0) // acknowledgements come back as events
+            // Acknowledgements come back as events; with 2 they wait until the
+            // burst is over, so that most of it goes through the journal.
+            if ((i & 255) == 0 && state.range(1) != 2)
                 QCoreApplication::processEvents();
         }
         total += batch;
@@ -252,8 +294,16 @@ void BM_MqttPublishRate(benchmark::State &state)
     }
     state.SetItemsProcessed(total);
     state.counters["dropped"] = double(publisher->counts().dropped);
+    state.counters["spills"] = spills;
 }
-BENCHMARK(BM_MqttPublishRate)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: readings per iteration; 1 with the journal, 2 with the journal
+// holding what a small memory queue cannot.
+BENCHMARK(BM_MqttPublishRate)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Args({20000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Delay from the decoded report to a subscriber's receipt at ~1,000 readings/s.
 void BM_MqttReportToSubscriberDelay(benchmark::State &state)
@@ -263,7 +313,12 @@ void BM_MqttReportToSubscriberDelay(benchmark::State &state)
         state.SkipWithError("mosquitto could not be started");
         return;
     }
-    auto publisher = connectedPublisher(broker.port);
+    BenchJournal journal(state.range(1) != 0);
+    if (state.range(1) != 0 && !journal.outbox()) {
+        state.SkipWithError("the journal could not be opened");
+        return;
+    }
+    auto publisher = connectedPublisher(broker.port, journal.outbox());
     if (!publisher) {
         state.SkipWithError("no connection to the broker");
         return;
@@ -311,7 +366,8 @@ void BM_MqttReportToSubscriberDelay(benchmark::State &state)
     state.counters["worst_us"] = delays.back();
 }
 BENCHMARK(BM_MqttReportToSubscriberDelay)
-    ->Arg(3000)
+    ->Args({3000, 0})
+    ->Args({3000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -32,6 +32,7 @@ public:
     // A meter report: byte 0 counts the serial bytes that follow it.
     void feedReport(const QByteArray &report) override;
     LinkCounts counts() const override;
+    Journal *journal() const override { return m_journal.get(); }
 
 protected:
     void stopLink() override;

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CaptureWriter;
+class Journal;
 class ReadingWriter;
 class StatusLine;
 
@@ -60,6 +61,8 @@ public:
 
     // Called with every reading after it is written (on the main thread).
     void setReadingTap(std::function<void(const Reading &)> tap) { m_tap = std::move(tap); }
+    // The session journal the readings also go to; null without one.
+    virtual Journal *journal() const { return nullptr; }
     // The serial number of the cable opened ("DEMO" for the virtual tester);
     // empty when the cable reports none. Known once start() succeeded.
     QString cableSerial() const { return m_serial; }

@@ -1,5 +1,6 @@
 #include "recordpublishing.h"
 
+#include "journaloutbox.h"
 #include "readingwriter.h"
 #include "recording.h"
 
@@ -105,6 +106,14 @@ bool RecordPublishing::start(Recording *recorder)
     }
     m_publisher = std::make_unique<MqttPublisher>(m_settings);
     MqttPublisher *publisher = m_publisher.get();
+    if (Journal *journal = recorder->journal()) {
+        const MqttTarget &t = m_settings.target;
+        m_outbox = std::make_unique<JournalOutbox>(
+            journal, QStringLiteral("%1://%2/%3")
+                         .arg(t.tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), t.address(),
+                              t.topic(m_settings.tester, QStringLiteral("reading"))));
+        publisher->setOutbox(m_outbox.get());
+    }
     if (!publisher->start()) {
         say(publisher->errorString());
         return false;
@@ -120,6 +129,10 @@ bool RecordPublishing::start(Recording *recorder)
     });
     connect(publisher, &MqttPublisher::queueOverflowing, this, [](int limit) {
         say(QStringLiteral("queue full (%1 readings): dropping the oldest").arg(limit));
+    });
+    connect(publisher, &MqttPublisher::queueSpilling, this, [](int limit) {
+        say(QStringLiteral("queue full (%1 readings): later readings wait in the journal")
+                .arg(limit));
     });
     connect(publisher, &MqttPublisher::failed, this, [this, recorder](const QString &reason) {
         say(reason);

@@ -8,13 +8,16 @@
 
 #include <memory>
 
+class MqttOutbox;
 class QCommandLineParser;
 class Recording;
 
 // The --mqtt options of `irlog record`: each reading the recorder writes is
 // also published to a broker, and the end of a recording waits (briefly) for
 // the queue to go out before the process exits. Without --mqtt end() passes
-// the status straight on. Runs on the main thread.
+// the status straight on. With the journal on, the publisher keeps its
+// messages there until the broker has them (see MqttPublisher). Runs on the
+// main thread.
 class RecordPublishing : public QObject
 {
     Q_OBJECT
@@ -45,6 +48,7 @@ private:
     const QCommandLineOption m_queueLimit;
     bool m_enabled = false;
     MqttPublisher::Settings m_settings;
+    std::unique_ptr<MqttOutbox> m_outbox;
     std::unique_ptr<MqttPublisher> m_publisher;
     bool m_failed = false;
     int m_status = 0;

@@ -142,6 +142,43 @@ void Journal::record(JournalEvent::Kind kind, const QString &detail)
     m_queue->push(std::move(entry));
 }
 
+void Journal::keep(OutboxMessage &&message)
+{
+    if (!m_writer)
+        return;
+    JournalEntry entry;
+    entry.type = JournalEntry::OutboxKeep;
+    entry.outbox = std::move(message);
+    m_queue->push(std::move(entry));
+}
+
+void Journal::acknowledge(const QString &run, qint64 sequence)
+{
+    if (!m_writer)
+        return;
+    JournalEntry entry;
+    entry.type = JournalEntry::OutboxDone;
+    entry.outbox.run = run;
+    entry.outbox.sequence = sequence;
+    m_queue->push(std::move(entry));
+}
+
+void Journal::readOutbox(const OutboxQuery &query, QObject *context, OutboxReply reply)
+{
+    if (!m_writer) {
+        QMetaObject::invokeMethod(
+            context, [reply] { reply(false, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    JournalWriter *writer = m_writer;
+    QMetaObject::invokeMethod(writer, [writer, query, context, reply] {
+        QVector<OutboxMessage> messages;
+        const bool ok = writer->readOutbox(query, &messages);
+        QMetaObject::invokeMethod(
+            context, [reply, ok, messages] { reply(ok, messages); }, Qt::QueuedConnection);
+    });
+}
+
 qint64 Journal::saved() const
 {
     return m_writer ? m_writer->saved() : 0;

@@ -8,6 +8,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 class JournalQueue;
 class JournalWriter;
@@ -62,6 +65,17 @@ public:
     void append(JournalReading &&reading);
     // Queues an event of the open session, stamped now.
     void record(JournalEvent::Kind kind, const QString &detail = QString());
+
+    // The outbox, used by a publisher on its own thread: keep() queues a
+    // message until acknowledge() names it; both only queue, the writer
+    // commits them with everything else. readOutbox() asks the writer for
+    // messages (after writing what is queued) and calls `reply` on
+    // `context`'s thread with them, or with false when there is no file or
+    // the read failed; `context` must outlive the journal's writer.
+    using OutboxReply = std::function<void(bool ok, const QVector<OutboxMessage> &messages)>;
+    void keep(OutboxMessage &&message);
+    void acknowledge(const QString &run, qint64 sequence);
+    void readOutbox(const OutboxQuery &query, QObject *context, OutboxReply reply);
 
     // Readings committed to the file so far.
     qint64 saved() const;

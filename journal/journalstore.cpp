@@ -48,6 +48,18 @@ const char *const kVersion1[] = {
     nullptr,
 };
 
+// The outbox: messages a publisher keeps until its broker acknowledges them.
+// `run` and `sequence` name a message; `target` is where it goes (the broker,
+// topic prefix and tester), so that a later run to the same place sends
+// what an earlier one left.
+const char *const kVersion2[] = {
+    "CREATE TABLE outbox(id INTEGER PRIMARY KEY, target TEXT NOT NULL, run TEXT NOT NULL,"
+    " sequence INTEGER NOT NULL, payload BLOB NOT NULL)",
+    "CREATE INDEX outbox_run ON outbox(run, sequence)",
+    "CREATE INDEX outbox_target ON outbox(target, id)",
+    nullptr,
+};
+
 struct Migration
 {
     int version;
@@ -56,6 +68,7 @@ struct Migration
 
 const Migration kMigrations[] = {
     {1, kVersion1},
+    {2, kVersion2},
 };
 
 int sqliteCode(const QSqlError &error)
@@ -89,6 +102,8 @@ bool JournalStore::isOpen() const
 void JournalStore::close()
 {
     m_insertReading.reset();
+    m_insertOutbox.reset();
+    m_deleteOutbox.reset();
     if (!QSqlDatabase::contains(m_connection))
         return;
     {
@@ -329,6 +344,91 @@ bool JournalStore::insertReading(qint64 session, const JournalReading &r)
     // Done with the statement, so that it holds no read lock between batches.
     query.finish();
     return ok;
+}
+
+bool JournalStore::prepareOnce(std::unique_ptr<QSqlQuery> *query, const char *sql, const char *what)
+{
+    if (*query)
+        return true;
+    *query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+    if ((*query)->prepare(QString::fromLatin1(sql)))
+        return true;
+    fail(QString::fromLatin1(what), (*query)->lastError());
+    query->reset();
+    return false;
+}
+
+bool JournalStore::keepOutbox(const OutboxMessage &m)
+{
+    if (!prepareOnce(&m_insertOutbox,
+                     "INSERT INTO outbox(target, run, sequence, payload) VALUES(?, ?, ?, ?)",
+                     "keep outbox message"))
+        return false;
+    QSqlQuery &query = *m_insertOutbox;
+    query.bindValue(0, m.target);
+    query.bindValue(1, m.run);
+    query.bindValue(2, m.sequence);
+    query.bindValue(3, m.payload);
+    const bool ok = query.exec();
+    if (!ok)
+        fail(QStringLiteral("keep outbox message"), query.lastError());
+    query.finish();
+    return ok;
+}
+
+bool JournalStore::removeOutbox(const QString &run, qint64 sequence)
+{
+    if (!prepareOnce(&m_deleteOutbox, "DELETE FROM outbox WHERE run = ? AND sequence = ?",
+                     "remove outbox message"))
+        return false;
+    QSqlQuery &query = *m_deleteOutbox;
+    query.bindValue(0, run);
+    query.bindValue(1, sequence);
+    const bool ok = query.exec();
+    if (!ok)
+        fail(QStringLiteral("remove outbox message"), query.lastError());
+    query.finish();
+    return ok;
+}
+
+bool JournalStore::outbox(const OutboxQuery &q, QVector<OutboxMessage> *out)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (q.kind == OutboxQuery::Earlier) {
+        query.prepare(QStringLiteral("SELECT id, target, run, sequence, payload FROM outbox"
+                                     " WHERE target = ? AND run <> ? AND id > ?"
+                                     " ORDER BY id LIMIT ?"));
+        query.addBindValue(q.target);
+        query.addBindValue(q.run);
+        query.addBindValue(q.after);
+    } else {
+        query.prepare(QStringLiteral("SELECT id, target, run, sequence, payload FROM outbox"
+                                     " WHERE run = ? AND sequence >= ? AND sequence <= ?"
+                                     " ORDER BY sequence LIMIT ?"));
+        query.addBindValue(q.run);
+        query.addBindValue(q.from);
+        query.addBindValue(q.to);
+    }
+    query.addBindValue(qMax(1, q.limit));
+    if (!query.exec()) {
+        fail(QStringLiteral("outbox"), query.lastError());
+        return false;
+    }
+    while (query.next()) {
+        OutboxMessage m;
+        m.id = query.value(0).toLongLong();
+        m.target = query.value(1).toString();
+        m.run = query.value(2).toString();
+        m.sequence = query.value(3).toLongLong();
+        m.payload = query.value(4).toByteArray();
+        out->append(std::move(m));
+    }
+    if (query.lastError().isValid()) {
+        fail(QStringLiteral("outbox"), query.lastError());
+        return false;
+    }
+    return true;
 }
 
 bool JournalStore::insertEvent(qint64 session, const JournalEventRow &e)

@@ -2,6 +2,7 @@
 #define JOURNALSTORE_H
 
 #include "journalsession.h"
+#include "outboxmessage.h"
 #include "readingfield.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ class JournalStore
 {
 public:
     // The version this build writes; PRAGMA user_version holds the file's.
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
     enum class OpenResult {
         Opened,
@@ -66,6 +67,10 @@ public:
     [[nodiscard]] bool insertEvent(qint64 session, const JournalEventRow &event);
     [[nodiscard]] bool endSession(qint64 session, qint64 ended, bool crashed);
     [[nodiscard]] bool deleteSession(qint64 session);
+    // The outbox: a message kept until its broker acknowledges it, and its
+    // removal then.
+    [[nodiscard]] bool keepOutbox(const OutboxMessage &message);
+    [[nodiscard]] bool removeOutbox(const QString &run, qint64 sequence);
     // Deletes ended sessions that ended before `endedBefore` (ms since the
     // epoch; 0: none by age), then the oldest ended ones while the readings
     // take more than `maxBytes` (0: no limit). Open and orphaned sessions
@@ -85,6 +90,9 @@ public:
                                 const std::function<void(const JournalReading &)> &sink);
     // Readings of `session` by mode and source: key mode * 2 + stored.
     QList<QPair<int, qint64>> readingCounts(qint64 session);
+    // The outbox messages `query` asks for, appended to `out` oldest first;
+    // false when the read failed.
+    [[nodiscard]] bool outbox(const OutboxQuery &query, QVector<OutboxMessage> *out);
 
     // The typed fields of a reading as the journal stores them (JSON), and back.
     static QByteArray encodeFields(const QList<ReadingField> &fields);
@@ -93,6 +101,7 @@ public:
 private:
     bool openFile(const QString &path, const OpenOptions &options);
     bool migrate();
+    bool prepareOnce(std::unique_ptr<QSqlQuery> *query, const char *sql, const char *what);
     bool exec(const QString &sql);
     void fail(const QString &what, const class QSqlError &error);
     bool moveAside(const QString &path);
@@ -100,6 +109,8 @@ private:
     QString m_connection;
     // The reading insert, prepared once per connection: it runs per reading.
     std::unique_ptr<QSqlQuery> m_insertReading;
+    std::unique_ptr<QSqlQuery> m_insertOutbox;
+    std::unique_ptr<QSqlQuery> m_deleteOutbox;
     QString m_path;
     QString m_error;
     QString m_movedTo;

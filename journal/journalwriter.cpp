@@ -4,7 +4,25 @@
 #include "journallogging.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTimer>
+
+namespace {
+
+// A kept message as the acknowledgements name it.
+using OutboxKey = QPair<QString, qint64>;
+
+OutboxKey outboxKey(const JournalEntry &entry)
+{
+    return qMakePair(entry.outbox.run, entry.outbox.sequence);
+}
+
+bool isBounded(const JournalEntry &entry)
+{
+    return entry.type == JournalEntry::Reading || entry.type == JournalEntry::OutboxKeep;
+}
+
+} // namespace
 
 JournalWriter::JournalWriter(JournalQueue *queue, QString path, JournalStore::OpenOptions options,
                              int flushIntervalMs, int keepDays, qint64 maxBytes, int maxPending)
@@ -73,7 +91,7 @@ void JournalWriter::takeQueued()
         m_unsaved.swap(taken);
         m_pendingReadings = 0;
         for (const JournalEntry &entry : qAsConst(m_unsaved))
-            m_pendingReadings += entry.type == JournalEntry::Reading ? 1 : 0;
+            m_pendingReadings += isBounded(entry) ? 1 : 0;
         return;
     }
     // The file did not take the last batch. Sessions and events are few and
@@ -81,11 +99,13 @@ void JournalWriter::takeQueued()
     // full does not fill the memory too.
     qint64 droppedNow = 0;
     for (JournalEntry &entry : taken) {
-        if (entry.type == JournalEntry::Reading && m_pendingReadings >= m_maxPending) {
-            ++droppedNow;
+        if (isBounded(entry) && m_pendingReadings >= m_maxPending) {
+            // A publisher finds its left-out messages missing when it reads
+            // them back and counts them itself.
+            droppedNow += entry.type == JournalEntry::Reading ? 1 : 0;
             continue;
         }
-        if (entry.type == JournalEntry::Reading)
+        if (isBounded(entry))
             ++m_pendingReadings;
         m_unsaved.push_back(std::move(entry));
     }
@@ -141,6 +161,14 @@ bool JournalWriter::write()
     bool ended = false;
     qint64 readings = 0;
     bool ok = true;
+    // Messages acknowledged in this batch; those also kept in it are skipped
+    // both ways: while the broker keeps up, the outbox costs no write at all.
+    QSet<OutboxKey> done;
+    for (const JournalEntry &entry : qAsConst(m_unsaved)) {
+        if (entry.type == JournalEntry::OutboxDone)
+            done.insert(outboxKey(entry));
+    }
+    QSet<OutboxKey> skipped;
     for (const JournalEntry &entry : qAsConst(m_unsaved)) {
         switch (entry.type) {
         case JournalEntry::Begin:
@@ -171,6 +199,16 @@ bool JournalWriter::write()
                 ended = true;
             }
             break;
+        case JournalEntry::OutboxKeep:
+            if (done.contains(outboxKey(entry)))
+                skipped.insert(outboxKey(entry));
+            else
+                ok = m_store->keepOutbox(entry.outbox);
+            break;
+        case JournalEntry::OutboxDone:
+            if (!skipped.contains(outboxKey(entry)))
+                ok = m_store->removeOutbox(entry.outbox.run, entry.outbox.sequence);
+            break;
         }
         if (!ok)
             break;
@@ -191,6 +229,18 @@ bool JournalWriter::write()
         emit savedChanged(m_saved.load());
     }
     return true;
+}
+
+bool JournalWriter::readOutbox(const OutboxQuery &query, QVector<OutboxMessage> *out)
+{
+    // What was kept before the question is in the file when it is answered.
+    flush();
+    if (!m_store)
+        return false;
+    if (m_store->outbox(query, out))
+        return true;
+    qCWarning(irmJournal).noquote() << "journal: outbox read failed:" << m_store->lastError();
+    return false;
 }
 
 void JournalWriter::finish()

@@ -18,11 +18,12 @@ class QTimer;
 // One thing for the journal to write, in the order it happened.
 struct JournalEntry
 {
-    enum Type { Begin, Reading, Event, End };
+    enum Type { Begin, Reading, Event, End, OutboxKeep, OutboxDone };
     Type type = Reading;
     JournalReading reading; // Reading
     JournalSession session; // Begin
     JournalEventRow event;  // Event; End uses event.msecs as the end time
+    OutboxMessage outbox;   // OutboxKeep; OutboxDone uses its run and sequence
 };
 
 // The queue between the threads that hand entries over (any thread, under
@@ -54,7 +55,9 @@ private:
 // memory, in order, and are tried again later; only committed readings are
 // counted as saved. At most `maxPending` readings wait in memory: while the
 // file stays unwritable, further readings are dropped from the journal (the
-// program's own tables keep them), counted and reported once.
+// program's own tables keep them), counted and reported once. Outbox
+// messages are written like readings; a message kept and acknowledged within
+// the same batch never touches the file.
 class JournalWriter : public QObject
 {
     Q_OBJECT
@@ -94,6 +97,9 @@ public slots:
     // applyLimits() for limits changed while running; limitsApplied tells
     // the outcome.
     void changeLimits(int keepDays, qint64 maxBytes);
+    // Writes what is queued, then reads the outbox messages `query` asks
+    // for into `out`; false when there is no file or the read failed.
+    [[nodiscard]] bool readOutbox(const OutboxQuery &query, QVector<OutboxMessage> *out);
 
 signals:
     void problem(int kind, const QString &detail);

@@ -2,9 +2,11 @@
 #define MQTTPUBLISHER_H
 
 #include "mqttcredentials.h"
+#include "mqttoutbox.h"
 #include "mqtttarget.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
@@ -19,9 +21,11 @@ struct mosquitto;
 //   <prefix>/<tester>/last     the newest reading sent, retained;
 //   <prefix>/<tester>/status   "online" (retained) once connected, "offline"
 //                              as the broker's last will and on close().
-// Each message is the reading's JSON object plus "schema_version" and a
+// Each message is the reading's JSON object plus "schema_version", a
 // "sequence" number counting every reading given to publish() from 1, so a
-// subscriber sees any gap.
+// subscriber sees any gap, and "session", a name of this publisher's run
+// (a UUID), so that a subscriber can tell a message sent twice (session and
+// sequence equal) from a new one.
 //
 // Threads: the object lives on the thread that calls publish() (the reading
 // path); publish() only appends to a bounded queue and hands messages to
@@ -34,6 +38,14 @@ struct mosquitto;
 // library's hands (sent, not yet acknowledged) at any time; the library sends
 // those again after a reconnection, and newer readings wait until they are
 // acknowledged, so that none overtakes them.
+//
+// With an outbox (setOutbox) every message is kept there until the broker
+// acknowledges it: a full memory queue drops nothing, later readings wait
+// in the outbox and are read back in order as the queue drains; and the
+// messages an earlier run to the same target left unacknowledged are read
+// at start and sent first, as they were (their session and sequence). A
+// message acknowledged just before a crash may so be sent twice: at least
+// once, never lost.
 class MqttPublisher : public QObject
 {
     Q_OBJECT
@@ -49,14 +61,20 @@ public:
         int queueLimit = 100000;      // readings waiting while the broker is away
         int window = 1000;            // readings sent and not yet acknowledged
         int connectTimeoutMs = 10000; // first connection; later ones retry forever
+        // A broker that cannot be reached at first is tried again like a
+        // lost one (connectionLost() says so) instead of failing: for a
+        // program that publishes for as long as it runs. Only a refusal by
+        // the broker (or settings that cannot work) fails then.
+        bool retryFirstConnection = false;
     };
 
     struct Counts
     {
         qint64 readings = 0;  // given to publish()
         qint64 published = 0; // acknowledged by the broker
-        qint64 dropped = 0;   // pushed out of a full queue
+        qint64 dropped = 0;   // pushed out of a full queue (or lost by the outbox)
         qint64 unsent = 0;    // still queued or unacknowledged when closed
+        qint64 resent = 0;    // earlier runs' messages acknowledged now
     };
 
     explicit MqttPublisher(const Settings &settings, QObject *parent = nullptr);
@@ -66,6 +84,11 @@ public:
     // work (a missing CA file, a refused TLS setup, a broker that refuses at
     // once). Whether the broker accepts is told by connected() or failed().
     [[nodiscard]] bool start();
+    // Keeps messages in `outbox` (not owned; it must outlive this
+    // publisher's work). Call before start().
+    void setOutbox(MqttOutbox *outbox) { m_outbox = outbox; }
+    // This run's "session" in the messages.
+    QString run() const { return m_run; }
     QString errorString() const { return m_error; }
 
     // Queues one reading; never waits for the network.
@@ -77,11 +100,14 @@ public:
     bool isClosed() const { return m_closed; }
 
     Counts counts() const;
-    // "N readings published, D dropped (queue full), U unsent".
+    // "N readings published, D dropped (queue full), U unsent", and with an
+    // outbox ", R re-sent from the journal".
     QString summary() const;
 
-    // The message of one reading (exposed for the measures and the tests).
-    static QByteArray message(const QJsonObject &record, qint64 sequence);
+    // The message of one reading (exposed for the measures and the tests);
+    // without a `session` the message has no "session".
+    static QByteArray message(const QJsonObject &record, qint64 sequence,
+                              const QString &session = QString());
 
 signals:
     void connected();
@@ -92,20 +118,37 @@ signals:
     void failed(const QString &reason);
     // The queue became full and began dropping the oldest readings.
     void queueOverflowing(int limit);
+    // The queue became full and later readings wait in the outbox.
+    void queueSpilling(int limit);
     void closed();
 
 private:
     struct Pending
     {
+        QString run;
         qint64 sequence;
         QByteArray payload;
+        bool earlier; // left by an earlier run
+    };
+    struct Sent
+    {
+        QString run;
+        qint64 sequence;
+        bool earlier;
     };
 
     void onConnect(int rc, const QString &reason);
     void onDisconnect(int rc, const QString &reason);
     void onPublished(int mid);
     void pump();
+    void refill();
+    void onEarlier(bool ok, const QVector<MqttOutbox::Message> &messages, int limit);
+    void onSpilled(bool ok, const QVector<MqttOutbox::Message> &messages, qint64 to, int limit);
+    bool nothingLeft() const;
     void fail(const QString &reason);
+    void unreachable(const QString &reason);
+    void retryFirstConnection();
+    bool startLoop();
     bool send(const QString &topic, const QByteArray &payload, bool retain, int *mid);
     void sendOffline();
     void finishClose();
@@ -126,17 +169,34 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_overflowing = false;
+    bool m_toldUnreachable = false; // connectionLost() said so before the first connection
     bool m_resending = false; // after a reconnection, until the library's resends are acknowledged
     int m_offlineMid = -1;
     QString m_error;
     std::deque<Pending> m_waiting;
-    QSet<int> m_inflight; // message ids of readings in the library's hands
-    QSet<int> m_others;   // message ids of "last" and "status"
+    QHash<int, Sent> m_inflight; // readings in the library's hands, by message id
+    QSet<int> m_others;          // message ids of "last" and "status"
+    QString m_run;
     qint64 m_sequence = 0;
     qint64 m_published = 0;
     qint64 m_dropped = 0;
+    qint64 m_resent = 0;
+    // The outbox: earlier runs' messages read and not yet sent, whether more
+    // may be there, and how far they were read; this run's readings that
+    // wait there (m_spillFrom to m_spillTo; 0: none); one read at a time.
+    MqttOutbox *m_outbox = nullptr;
+    std::deque<Pending> m_earlier;
+    bool m_recovering = false;
+    qint64 m_earlierAfter = 0;
+    qint64 m_spillFrom = 0;
+    qint64 m_spillTo = 0;
+    bool m_reading = false;
     QTimer m_connectTimer;
     QTimer m_closeTimer;
+    // The first connection again: the network thread only reconnects a
+    // connection it once had.
+    QTimer m_firstRetry;
+    int m_firstRetrySeconds = 0;
 };
 
 #endif // MQTTPUBLISHER_H

@@ -95,6 +95,9 @@ void WindowPublishing::apply(const AppOptions &options)
         return;
     }
     settings.caFile = m_caFile;
+    // A bench publishes for as long as the window is open: a broker that is
+    // not there yet is waited for, with the readings queued.
+    settings.retryFirstConnection = true;
     if (!m_credentials.isEmpty()) {
         QString warning;
         if (!MqttCredentials::fromFile(m_credentials, &settings.credentials, &error, &warning)) {
@@ -194,9 +197,18 @@ void WindowPublishing::publisherFailed(const QString &reason)
     MqttPublisher *publisher = m_publisher;
     m_publisher = nullptr;
     disconnect(publisher, nullptr, this, nullptr);
-    QMetaObject::invokeMethod(publisher, [publisher] {
+    // What it held never reached the broker: counted as missed, not lost
+    // without a word.
+    QMetaObject::invokeMethod(publisher, [this, publisher] {
         publisher->close(0);
+        const qint64 lost = publisher->counts().unsent;
         publisher->deleteLater();
+        if (lost > 0)
+            QMetaObject::invokeMethod(this, [this, lost] {
+                m_missed += lost;
+                qCWarning(irmUi).noquote()
+                    << QStringLiteral("mqtt: %1 readings were not published").arg(lost);
+            });
     });
     emit problem(reason);
     if (m_enabled)
@@ -228,12 +240,13 @@ void WindowPublishing::publish(const QSharedPointer<DMMData> &record, bool store
 {
     if (!m_enabled || !record)
         return;
-    if (!isPublishing()) {
+    const bool waiting = m_starting || m_retry.isActive();
+    if (!isPublishing() && !waiting) {
         ++m_missed;
         return;
     }
     const QJsonObject object = ReadingFields::jsonObject(m_fields->read(record, stored));
-    if (m_starting) {
+    if (waiting) {
         // Bounded like the publisher's own queue: the oldest go first.
         if (int(m_early.size()) >= m_settings.queueLimit) {
             m_early.pop_front();

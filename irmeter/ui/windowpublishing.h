@@ -29,9 +29,12 @@ struct AppOptions;
 // and may wait for it; libmosquitto's network thread then does the sending.
 // So no call made on the GUI thread waits for the network. Readings that come
 // while a publisher is being started wait here, in order, and go to it once
-// it is up. A broker that cannot be reached at first (or refuses us) is tried
-// again every RetryMs while the option stays on; readings in between are
-// counted as missed, never queued without bound.
+// it is up. A broker that cannot be reached at first is tried again by the
+// publisher itself, which queues the readings meanwhile; one that refuses us
+// is tried again every RetryMs while the option stays on, the readings in
+// between waiting here. Both queues are bounded by the queue limit: the
+// oldest readings are dropped and counted as missed, as are the readings a
+// refused publisher held.
 class WindowPublishing : public QObject
 {
     Q_OBJECT
@@ -97,7 +100,7 @@ private:
     QObject *m_worker = nullptr; // on m_thread: where publishers are made
     quint64 m_generation = 0;    // counts starts and stops; an older start is stale
     bool m_starting = false;
-    std::deque<QJsonObject> m_early; // readings while starting
+    std::deque<QJsonObject> m_early; // readings while starting or waiting to retry
     std::unique_ptr<ModelSet> m_models;
     std::unique_ptr<ReadingFields> m_fields;
     QTimer m_retry;

@@ -3,6 +3,7 @@
 #include "sessionlock.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -92,6 +93,8 @@ private slots:
     void oldSessionsGoWhenLimitsChange_data();
     void oldSessionsGoWhenLimitsChange();
     void waitingReadingsAreBoundedWhileTheDiskStaysFull();
+    void earlierVersionIsMigratedKeepingItsSessions();
+    void outboxKeepsMessagesUntilAcknowledged();
 };
 
 void TestJournal::writesWhatAnotherReaderSees()
@@ -539,6 +542,151 @@ void TestJournal::waitingReadingsAreBoundedWhileTheDiskStaysFull()
         waiting >= 0 && waiting <= qMax(maxPending, batch),
         qPrintable(QStringLiteral("saved %1 dropped %2 of %3").arg(saved).arg(dropped).arg(total)));
     QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")), QString::number(saved));
+}
+
+void TestJournal::earlierVersionIsMigratedKeepingItsSessions()
+{
+    // A journal as the first version wrote it, with one ended session.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    const QString version1 = QStringLiteral(
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE sessions(id INTEGER PRIMARY KEY, program TEXT NOT NULL, model TEXT,"
+        " version TEXT, cable_path TEXT, cable_serial TEXT, started INTEGER NOT NULL,"
+        " ended INTEGER, crashed INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE events(id INTEGER PRIMARY KEY,"
+        " session INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,"
+        " time INTEGER NOT NULL, kind TEXT NOT NULL, detail TEXT);"
+        "CREATE TABLE readings(id INTEGER PRIMARY KEY,"
+        " session INTEGER NOT NULL REFERENCES sessions(id) ON DELETE CASCADE,"
+        " time INTEGER NOT NULL, utc_offset INTEGER NOT NULL, mode INTEGER NOT NULL,"
+        " stored INTEGER NOT NULL, recorded INTEGER NOT NULL, fields TEXT NOT NULL);"
+        "CREATE INDEX readings_session ON readings(session, id);"
+        "CREATE INDEX events_session ON events(session, id);"
+        "INSERT INTO sessions VALUES(7, 'irlog', 'NORWEN2', '0.9', '/dev/hidraw3', 'SN9',"
+        " 1765555200000, 1765555260000, 0);"
+        "INSERT INTO readings VALUES(1, 7, 1765555201000, 0, 3, 0, 1,"
+        " '{\"res\":[12.5,\"GΩ\",\"12.5\"]}');"
+        "INSERT INTO readings VALUES(2, 7, 1765555202000, 0, 4, 1, 0, '{\"testing\":true}');"
+        "PRAGMA user_version=1;");
+    QCOMPARE(sqlite(path, version1), QStringLiteral("wal"));
+
+    JournalStore store;
+    QCOMPARE(store.open(path, {}), JournalStore::OpenResult::Opened);
+    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version")),
+             QString::number(JournalStore::SchemaVersion));
+    const QList<JournalSession> sessions = store.sessions();
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions.first().id, 7);
+    QCOMPARE(sessions.first().cableSerial, QStringLiteral("SN9"));
+    QCOMPARE(sessions.first().readings, 2);
+    QList<JournalReading> back;
+    QVERIFY(store.readings(7, [&back](const JournalReading &r) { back << r; }));
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back.at(0).mode, 3);
+    QCOMPARE(back.at(0).fields.value(0).unit, QStringLiteral("GΩ"));
+    QVERIFY(back.at(1).stored);
+    // And the new table works in the migrated file.
+    OutboxMessage m;
+    m.target = QStringLiteral("mqtt://127.0.0.1:1883/irm/SN9/reading");
+    m.run = QStringLiteral("r1");
+    m.sequence = 1;
+    m.payload = "{}";
+    QVERIFY(store.begin());
+    QVERIFY(store.keepOutbox(m));
+    QVERIFY(store.commit());
+    QCOMPARE(sqlite(path, QStringLiteral("SELECT target, run, sequence FROM outbox")),
+             QStringLiteral("mqtt://127.0.0.1:1883/irm/SN9/reading|r1|1"));
+}
+
+void TestJournal::outboxKeepsMessagesUntilAcknowledged()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("j.sqlite"));
+    const QString target = QStringLiteral("mqtt://127.0.0.1:1883/irm/bench7/reading");
+    const QString other = QStringLiteral("mqtt://127.0.0.1:1883/irm/bench8/reading");
+    auto message = [](const QString &target, const QString &run, qint64 sequence) {
+        OutboxMessage m;
+        m.target = target;
+        m.run = run;
+        m.sequence = sequence;
+        m.payload =
+            QStringLiteral("{\"sequence\":%1,\"run\":\"%2\"}").arg(sequence).arg(run).toUtf8();
+        return m;
+    };
+    // The answer of one read, as "run:sequence" words, checked against the payloads.
+    auto read = [](Journal &journal, const OutboxQuery &query) {
+        QStringList out;
+        bool answered = false;
+        QObject context;
+        journal.readOutbox(query, &context, [&](bool ok, const QVector<OutboxMessage> &messages) {
+            answered = true;
+            if (!ok)
+                out << QStringLiteral("failed");
+            for (const OutboxMessage &m : messages) {
+                const QByteArray expected = QStringLiteral("{\"sequence\":%1,\"run\":\"%2\"}")
+                                                .arg(m.sequence)
+                                                .arg(m.run)
+                                                .toUtf8();
+                out << QStringLiteral("%1:%2%3")
+                           .arg(m.run)
+                           .arg(m.sequence)
+                           .arg(m.payload == expected ? QString() : QStringLiteral("!"));
+            }
+        });
+        QDeadlineTimer deadline(20000);
+        while (!answered && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return answered ? out.join(QLatin1Char(' ')) : QStringLiteral("no answer");
+    };
+
+    Journal journal;
+    QVERIFY(journal.open(options(path)));
+    // Run "a" keeps 1..6; 2 is acknowledged in the same batch, 4 and 5 after
+    // they were written.
+    for (int i = 1; i <= 6; ++i)
+        journal.keep(message(target, QStringLiteral("a"), i));
+    journal.keep(message(other, QStringLiteral("o"), 1));
+    journal.acknowledge(QStringLiteral("a"), 2);
+    journal.flush();
+    QCOMPARE(
+        sqlite(path, QStringLiteral("SELECT group_concat(sequence) FROM outbox WHERE run = 'a'")),
+        QStringLiteral("1,3,4,5,6"));
+    journal.acknowledge(QStringLiteral("a"), 4);
+    journal.acknowledge(QStringLiteral("a"), 5);
+    // Kept by run "b" after those: an earlier run's messages come first.
+    journal.keep(message(target, QStringLiteral("b"), 1));
+
+    OutboxQuery earlier;
+    earlier.kind = OutboxQuery::Earlier;
+    earlier.target = target;
+    earlier.run = QStringLiteral("b");
+    QCOMPARE(read(journal, earlier), QStringLiteral("a:1 a:3 a:6"));
+    earlier.limit = 2;
+    QCOMPARE(read(journal, earlier), QStringLiteral("a:1 a:3"));
+    // Read on from the last one's row.
+    earlier.after =
+        sqlite(path, QStringLiteral("SELECT id FROM outbox WHERE run = 'a' AND sequence = 3"))
+            .toLongLong();
+    QCOMPARE(read(journal, earlier), QStringLiteral("a:6"));
+    earlier.run = QStringLiteral("a");
+    earlier.after = 0;
+    earlier.limit = 10;
+    QCOMPARE(read(journal, earlier), QStringLiteral("b:1"));
+
+    OutboxQuery spilled;
+    spilled.kind = OutboxQuery::Spilled;
+    spilled.target = target;
+    spilled.run = QStringLiteral("a");
+    spilled.from = 2;
+    spilled.to = 6;
+    QCOMPARE(read(journal, spilled), QStringLiteral("a:3 a:6"));
+    spilled.to = 5;
+    QCOMPARE(read(journal, spilled), QStringLiteral("a:3"));
+    spilled.from = 1;
+    spilled.to = 6;
+    spilled.limit = 2;
+    QCOMPARE(read(journal, spilled), QStringLiteral("a:1 a:3"));
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

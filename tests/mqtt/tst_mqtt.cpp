@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 #include <csignal>
@@ -55,6 +56,7 @@ struct Summary
     qint64 published = -1;
     qint64 dropped = -1;
     qint64 unsent = -1;
+    qint64 resent = -1; // with the journal only
 };
 
 Summary summaryOf(const QByteArray &err)
@@ -73,6 +75,10 @@ Summary summaryOf(const QByteArray &err)
         s.dropped = m.captured(2).toLongLong();
         s.unsent = m.captured(3).toLongLong();
     }
+    const auto j =
+        QRegularExpression(QStringLiteral("unsent, (\\d+) re-sent from the journal")).match(text);
+    if (j.hasMatch())
+        s.resent = j.captured(1).toLongLong();
     return s;
 }
 
@@ -92,6 +98,36 @@ QString orderFault(const QList<qint64> &sequences, QSet<qint64> *distinct)
         distinct->insert(s);
     }
     return QString();
+}
+
+// The (session, sequence) of each reading a subscriber received, in order.
+QList<QPair<QString, qint64>> readingsOf(const TestSubscriber &subscriber)
+{
+    QList<QPair<QString, qint64>> out;
+    for (const QByteArray &payload : subscriber.payloads(QStringLiteral("/reading"))) {
+        const QJsonObject o = QJsonDocument::fromJson(payload).object();
+        out << qMakePair(o.value(QStringLiteral("session")).toString(),
+                         qint64(o.value(QStringLiteral("sequence")).toDouble()));
+    }
+    return out;
+}
+
+// irlog's environment with its journal in `file`.
+QProcessEnvironment journalEnvironment(const QString &file)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("IRM_JOURNAL"), file);
+    return env;
+}
+
+// The answer of the sqlite3 program, a reader that is not ours.
+QString sqlite(const QString &file, const QString &sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    if (!p.waitForFinished(WaitMs) || p.exitCode() != 0)
+        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 qint64 highestSequence(const TestSubscriber &subscriber)
@@ -114,6 +150,8 @@ private slots:
     void everyReadingArrivesOnceInOrder();
     void brokerOutageLosesNothing();
     void queueOverflowIsCounted();
+    void queueOverflowWaitsInTheJournal();
+    void killedRunIsSentFirstByTheNext();
     void endWhileTheBrokerIsAwayIsBounded();
     void failuresAreClear_data();
     void failuresAreClear();
@@ -323,11 +361,19 @@ void TestMqtt::everyReadingArrivesOnceInOrder()
     const QList<QByteArray> lines = file.readAll().split('\n');
     const QList<QByteArray> payloads = subscriber.payloads(QStringLiteral("/reading"));
     QCOMPARE(lines.size(), Count + 1);
+    // One session names every message of the run.
+    const QString session = QJsonDocument::fromJson(payloads.first())
+                                .object()
+                                .value(QStringLiteral("session"))
+                                .toString();
+    QVERIFY2(!QUuid::fromString(session).isNull(), qPrintable(session));
     for (int i = 0; i < Count; ++i) {
         QJsonObject message = QJsonDocument::fromJson(payloads.at(i)).object();
         QCOMPARE(message.value(QStringLiteral("schema_version")).toInt(), 1);
+        QCOMPARE(message.value(QStringLiteral("session")).toString(), session);
         message.remove(QStringLiteral("schema_version"));
         message.remove(QStringLiteral("sequence"));
+        message.remove(QStringLiteral("session"));
         QCOMPARE(message, QJsonDocument::fromJson(lines.at(i)).object());
     }
     // "online" first, "offline" at the clean end.
@@ -415,6 +461,132 @@ void TestMqtt::queueOverflowIsCounted()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(qint64(distinct.size()), summary.published);
     QCOMPARE(summary.readings - qint64(distinct.size()), summary.dropped);
+}
+
+void TestMqtt::queueOverflowWaitsInTheJournal()
+{
+    if (!needBroker())
+        QSKIP("mosquitto is not installed (scripts/setup.sh installs it)");
+    TestBroker broker;
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    TestSubscriber subscriber(QStringLiteral("spill"), true);
+    QVERIFY(subscriber.start(broker.port(), QStringLiteral("irm/+/reading")));
+
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral("journal.sqlite"));
+    constexpr int Limit = 50;
+    QProcess irlog;
+    irlog.setProcessEnvironment(journalEnvironment(journal));
+    irlog.start(QStringLiteral(IRLOG_BIN), demoArgs(broker.url(QStringLiteral("irm")), 5)
+                                               << QStringLiteral("--journal")
+                                               << QStringLiteral("--queue-limit")
+                                               << QString::number(Limit));
+    QVERIFY(irlog.waitForStarted(WaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.sequences().size() >= 20, WaitMs);
+    QVERIFY(broker.stop());
+    const qint64 before = highestSequence(subscriber);
+    QTest::qWait(3000); // far more readings than the queue holds
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(highestSequence(subscriber) > before + 800, WaitMs);
+    QCOMPARE(::kill(pid_t(irlog.processId()), SIGINT), 0);
+    QVERIFY2(waitForEnd(irlog), "irlog did not end on SIGINT");
+    const QByteArray err = irlog.readAllStandardError();
+    QVERIFY2(irlog.exitCode() == 0, err.constData());
+    QVERIFY2(err.contains("queue full (50 readings): later readings wait in the journal"),
+             err.constData());
+    const Summary summary = summaryOf(err);
+    QCOMPARE(summary.dropped, 0);
+    QCOMPARE(summary.unsent, 0);
+    QCOMPARE(summary.resent, 0);
+    QCOMPARE(summary.published, summary.readings);
+
+    // Every reading arrives, in order; none waits in the journal any more.
+    QTRY_VERIFY_WITH_TIMEOUT(highestSequence(subscriber) == summary.readings, WaitMs);
+    QSet<qint64> distinct;
+    const QString fault = orderFault(subscriber.sequences(), &distinct);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(qint64(distinct.size()), summary.readings);
+    QCOMPARE(sqlite(journal, QStringLiteral("SELECT COUNT(*) FROM outbox")), QStringLiteral("0"));
+}
+
+void TestMqtt::killedRunIsSentFirstByTheNext()
+{
+    if (!needBroker())
+        QSKIP("mosquitto is not installed (scripts/setup.sh installs it)");
+    TestBroker broker;
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    TestSubscriber subscriber(QStringLiteral("killed"), true);
+    QVERIFY(subscriber.start(broker.port(), QStringLiteral("irm/+/reading")));
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral("journal.sqlite"));
+
+    // The first run loses its broker, keeps queueing, and is killed.
+    QProcess first;
+    first.setProcessEnvironment(journalEnvironment(journal));
+    first.start(QStringLiteral(IRLOG_BIN), demoArgs(broker.url(QStringLiteral("irm")), 5)
+                                               << QStringLiteral("--journal"));
+    QVERIFY(first.waitForStarted(WaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.sequences().size() >= 20, WaitMs);
+    QVERIFY(broker.stop());
+    QTest::qWait(1500);
+    first.kill();
+    QVERIFY2(waitForEnd(first), "the killed irlog did not end");
+    const QList<QPair<QString, qint64>> seenBefore = readingsOf(subscriber);
+    const QString firstSession = seenBefore.first().first;
+    // What the journal holds of the first run: all of it must reach the
+    // broker. The last reading's message may have missed the last commit.
+    const qint64 journalled =
+        sqlite(journal,
+               QStringLiteral("SELECT COUNT(*) FROM readings WHERE session = (SELECT MIN(id) "
+                              "FROM sessions)"))
+            .toLongLong();
+    const QString waiting = sqlite(journal, QStringLiteral("SELECT COUNT(*) FROM outbox"));
+    QVERIFY2(journalled > seenBefore.size(), qPrintable(QString::number(journalled)));
+    QVERIFY2(waiting.toLongLong() > 0, qPrintable(waiting));
+
+    // The next run to the same broker and tester sends them first.
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    constexpr int Count = 30;
+    QProcess next;
+    next.setProcessEnvironment(journalEnvironment(journal));
+    next.start(QStringLiteral(IRLOG_BIN), demoArgs(broker.url(QStringLiteral("irm")), 5)
+                                              << QStringLiteral("--journal")
+                                              << QStringLiteral("--count")
+                                              << QString::number(Count));
+    QVERIFY2(waitForEnd(next), "the next irlog did not end");
+    const QByteArray err = next.readAllStandardError();
+    QVERIFY2(next.exitCode() == 0, err.constData());
+    const Summary summary = summaryOf(err);
+    QCOMPARE(summary.published, qint64(Count));
+    QCOMPARE(summary.resent, waiting.toLongLong());
+    QCOMPARE(sqlite(journal, QStringLiteral("SELECT COUNT(*) FROM outbox")), QStringLiteral("0"));
+
+    // Every reading of the first run at least once and in order, then the new ones.
+    QTRY_VERIFY_WITH_TIMEOUT(readingsOf(subscriber).size() >= int(journalled) - 1 + Count, WaitMs);
+    const QList<QPair<QString, qint64>> all = readingsOf(subscriber);
+    QSet<qint64> firstSeen, nextSeen;
+    qint64 firstHighest = 0, nextHighest = 0;
+    for (int i = 0; i < all.size(); ++i) {
+        const bool ofFirst = all.at(i).first == firstSession;
+        const qint64 sequence = all.at(i).second;
+        QSet<qint64> &seen = ofFirst ? firstSeen : nextSeen;
+        qint64 &highest = ofFirst ? firstHighest : nextHighest;
+        if (seen.contains(sequence))
+            continue; // sent again: allowed, the session and sequence tell it
+        QVERIFY2(sequence > highest,
+                 qPrintable(
+                     QStringLiteral("%1 after %2 (message %3)").arg(sequence).arg(highest).arg(i)));
+        if (ofFirst)
+            QVERIFY2(
+                nextSeen.isEmpty(),
+                qPrintable(QStringLiteral("first run's %1 after a new reading").arg(sequence)));
+        highest = sequence;
+        seen.insert(sequence);
+    }
+    QVERIFY2(firstHighest >= journalled - 1, qPrintable(QString::number(firstHighest)));
+    QCOMPARE(qint64(firstSeen.size()), firstHighest);
+    QCOMPARE(nextSeen.size(), Count);
+    QCOMPARE(nextHighest, qint64(Count));
 }
 
 void TestMqtt::endWhileTheBrokerIsAwayIsBounded()

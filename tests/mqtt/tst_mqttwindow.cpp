@@ -76,6 +76,8 @@ public:
     }
     ~Listener()
     {
+        if (m_client >= 0)
+            ::close(m_client);
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -85,9 +87,22 @@ public:
         pollfd p{m_fd, POLLIN, 0};
         return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
     }
+    // Takes the pending connection; false when there is none.
+    bool accept()
+    {
+        m_client = ::accept(m_fd, nullptr, nullptr);
+        return m_client >= 0;
+    }
+    // Answers the accepted client with `bytes`.
+    bool answer(const QByteArray &bytes)
+    {
+        return m_client >= 0 &&
+               ::write(m_client, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    }
 
 private:
     int m_fd = -1;
+    int m_client = -1;
     int m_port = 0;
 };
 
@@ -113,6 +128,8 @@ private slots:
     void unworkableSettingsAreSaid_data();
     void unworkableSettingsAreSaid();
     void dialogStartsAndStops();
+    void brokerStartedLateGetsEveryReading();
+    void refusedPublishersReadingsAreCounted();
 
 private:
     void step(const char *what);
@@ -359,9 +376,6 @@ void TestMqttWindow::unworkableSettingsAreSaid_data()
                                             << "b" << QString() << "/etc/hostname"
                                             << "mqtts";
     // Found out only by trying.
-    QTest::newRow("nobody listening") << "mqtt://127.0.0.1:{closed}/p"
-                                      << "b" << QString() << ""
-                                      << "cannot connect to the broker";
     QTest::newRow("missing CA file") << "mqtts://127.0.0.1:1/p"
                                      << "b" << QString() << "/nonexistent/ca.pem"
                                      << "cannot read the CA file";
@@ -464,6 +478,85 @@ void TestMqttWindow::dialogStartsAndStops()
     QCOMPARE(subscriber.sequences(), (QList<qint64>{1, 2}));
     QVERIFY(!label().contains(QStringLiteral("MQTT")));
     QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), 4);
+}
+
+void TestMqttWindow::brokerStartedLateGetsEveryReading()
+{
+    skipWithoutBroker();
+    // A durable subscriber's session is on the broker's disk: it gets what
+    // is published while the broker was away, once both are back.
+    TestBroker broker;
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    TestSubscriber subscriber(QStringLiteral("window-late"), true);
+    QVERIFY(subscriber.start(broker.port(), QStringLiteral("plant/#")));
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.isSubscribed(), WaitMs);
+    step("stop the broker");
+    QVERIFY(broker.stop());
+
+    writeOptions({{"MqttEnabled", "true"},
+                  {"MqttUrl", broker.url(QStringLiteral("plant"))},
+                  {"MqttName", "bench9"}});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mqtt: lost the broker"));
+    makeWindow();
+    step("wait for the unreachable broker to be said");
+    QTRY_VERIFY2_WITH_TIMEOUT(label().contains(QStringLiteral("readings wait")),
+                              qPrintable(label()), WaitMs);
+    QVERIFY(m_window->publishing()->isPublishing());
+    start();
+    constexpr int Count = 12;
+    for (int i = 0; i < Count; ++i)
+        feed(20.0f + float(i), i % 4 == 3);
+
+    step("start the broker late");
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    QTRY_VERIFY2_WITH_TIMEOUT(label().contains(QStringLiteral("plant/bench9/reading")),
+                              qPrintable(label()), 60000);
+    step("wait for the readings at the subscriber");
+    QTRY_VERIFY_WITH_TIMEOUT(subscriber.payloads(QStringLiteral("/reading")).size() >= Count,
+                             60000);
+    QList<qint64> expected;
+    for (int i = 1; i <= Count; ++i)
+        expected << i;
+    QCOMPARE(subscriber.sequences(), expected);
+    const QList<QByteArray> payloads = subscriber.payloads(QStringLiteral("/reading"));
+    for (int i = 0; i < Count; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(payloads[i]).object();
+        QCOMPARE(o.value("res").toObject().value("value").toDouble(), 20.0 + i);
+        QCOMPARE(o.value("source").toString(), i % 4 == 3 ? QString("stored") : QString("live"));
+    }
+    QCOMPARE(m_window->publishing()->missed(), 0);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+}
+
+void TestMqttWindow::refusedPublishersReadingsAreCounted()
+{
+    // A server that takes the connection, lets readings queue in the
+    // publisher, then refuses the login.
+    Listener listener;
+    QVERIFY(listener.port() > 0);
+    writeOptions({{"MqttEnabled", "true"},
+                  {"MqttUrl", QStringLiteral("mqtt://127.0.0.1:%1/plant").arg(listener.port())},
+                  {"MqttName", "bench9"}});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mqtt: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^mqtt: "));
+    makeWindow();
+    step("wait for the connection");
+    QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingConnections(), WaitMs);
+    QVERIFY(listener.accept());
+    start();
+    constexpr int Count = 3;
+    for (int i = 0; i < Count; ++i)
+        feed(30.0f + float(i), false);
+    QVERIFY(m_window->publishing()->isPublishing());
+    QCOMPARE(m_window->publishing()->missed(), 0);
+    // CONNACK: session not present, return code 5 (not authorised).
+    step("refuse the login");
+    QVERIFY(listener.answer(QByteArray::fromHex("20020005")));
+    QTRY_VERIFY2_WITH_TIMEOUT(label().contains(QStringLiteral("refused")), qPrintable(label()),
+                              WaitMs);
+    // The readings the refused publisher held are counted, not lost unseen.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->publishing()->missed(), qint64(Count), WaitMs);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
 }
 
 QTEST_MAIN(TestMqttWindow)
