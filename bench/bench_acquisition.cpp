@@ -17,9 +17,13 @@
 //                          click every 5 s), and the delay from a report's
 //                          arrival to the first paint of the panel that shows
 //                          its reading, as median and worst per 100k rows.
-//   BM_RecordReading/N     GUI-thread cost of one recorded live reading, event
-//                          loop pass included, with N rows already in the Live
-//                          table.
+//   BM_RecordReading/N/K   GUI-thread cost of one recorded live reading with N
+//                          rows already in the Live table, K readings per frame
+//                          (28: the cable's ceiling of about 1,700 a second):
+//                          the reading's own pass of the event loop, and its
+//                          share of the frame that shows it (table rows, scroll,
+//                          replot, paint). The idle rest of each frame interval
+//                          is not timed.
 #include "datamodel.h"
 #include "dmmdata.h"
 #include "meterframeencoder.h"
@@ -39,6 +43,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -370,9 +375,17 @@ void BM_RecordReading(benchmark::State &state)
     proto->testing = true;
     for (qint64 i = 0; i < state.range(0); ++i)
         live->addData(proto);
-    QCoreApplication::processEvents();
+    auto *view = g_window->findChild<QTableView *>(QStringLiteral("tv1"));
+    // The prefilled rows reach the view (one frame).
+    QElapsedTimer settle;
+    settle.start();
+    while (view->model()->rowCount() < live->rowCount() && settle.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QTest::qWait(3 * TemplateWindow::FrameIntervalMs);
 
+    const int perFrame = int(state.range(1));
     int step = 0;
+    int inFrame = 0;
     for (auto _ : state) {
         QSharedPointer<DMMDataIR> record(new DMMDataIR);
         record->res = proto->res;
@@ -381,20 +394,30 @@ void BM_RecordReading(benchmark::State &state)
         record->testing = true;
         QMetaObject::invokeMethod(g_window, "updateLiveData", Qt::DirectConnection,
                                   Q_ARG(QSharedPointer<DMMData>, record));
-        // The pass of the event loop that follows: the deferred scroll, the
-        // queued replot and the repaint.
         QCoreApplication::processEvents();
+        if (++inFrame == perFrame) {
+            inFrame = 0;
+            // The rest of the frame interval passes untimed; the frame that
+            // then falls due runs in the timing.
+            state.PauseTiming();
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(TemplateWindow::FrameIntervalMs + 2));
+            state.ResumeTiming();
+            QCoreApplication::processEvents();
+        }
     }
     state.counters["rows"] = double(live->rowCount(QModelIndex()));
+    // Rows the view had taken at the end: it keeps up with the model.
+    state.counters["rows_in_view"] = double(view->model()->rowCount());
 }
 
 } // namespace
 
 BENCHMARK(BM_LiveSoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_RecordReading)
-    ->Arg(1000)
-    ->Arg(1000000)
-    ->Iterations(500)
+    ->Args({1000, 28})
+    ->Args({1000000, 28})
+    ->Iterations(2800)
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
