@@ -66,11 +66,11 @@ void favourReaderThread()
     realTime.sched_priority = HIDDeviceP::ReaderRealTimePriority;
     const int rtError = pthread_setschedparam(pthread_self(), SCHED_RR, &realTime);
     if (rtError == 0) {
-        qCDebug(irmHid) << "doRead"
+        qCDebug(irmHid) << "favourReaderThread"
                         << "reader thread runs with real-time priority" << realTime.sched_priority;
         return;
     }
-    qCDebug(irmHid) << "doRead"
+    qCDebug(irmHid) << "favourReaderThread"
                     << "no real-time priority for the reader thread:" << qt_error_string(rtError);
     const pid_t tid = pid_t(syscall(SYS_gettid));
     errno = 0;
@@ -78,7 +78,7 @@ void favourReaderThread()
     if (errno != 0 || current <= HIDDeviceP::ReaderNice)
         return;
     if (setpriority(PRIO_PROCESS, id_t(tid), HIDDeviceP::ReaderNice) != 0)
-        qCDebug(irmHid) << "doRead"
+        qCDebug(irmHid) << "favourReaderThread"
                         << "reader thread keeps its normal priority:" << qt_error_string(errno);
 #endif
 }
