@@ -375,6 +375,16 @@ void BM_RecordReading(benchmark::State &state)
     proto->testing = true;
     for (qint64 i = 0; i < state.range(0); ++i)
         live->addData(proto);
+    // The plot holds a point per row too, a millisecond apart, ending where
+    // the timed readings begin.
+    QVector<QCPGraphData> points;
+    points.reserve(int(state.range(0)));
+    const double lastKey = QCPAxisTickerDateTime::dateTimeToKey(proto->dateTime);
+    for (qint64 i = 0; i < state.range(0); ++i)
+        points.append(QCPGraphData(lastKey - double(state.range(0) - i) / 1000.0,
+                                   1.0 + double(i % 900) / 100.0));
+    g_window->plots().first()->graph(0)->data()->add(points, true);
+    g_window->updatePlot1();
     auto *view = g_window->findChild<QTableView *>(QStringLiteral("tv1"));
     // The prefilled rows reach the view (one frame).
     QElapsedTimer settle;
@@ -407,6 +417,7 @@ void BM_RecordReading(benchmark::State &state)
         }
     }
     state.counters["rows"] = double(live->rowCount(QModelIndex()));
+    state.counters["plot_points"] = double(g_window->plots().first()->graph(0)->dataCount());
     // Rows the view had taken at the end: it keeps up with the model.
     state.counters["rows_in_view"] = double(view->model()->rowCount());
 }
