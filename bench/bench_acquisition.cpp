@@ -9,7 +9,10 @@
 //                          newest report when full, as the kernel's hidraw
 //                          queue does. Figures: frames sent, received, lost
 //                          and dropped by the ring, the ring's highest fill
-//                          (how far the reader fell behind), CPU of the GUI
+//                          (how far the reader fell behind), the gaps in the
+//                          readings' sequence numbers, the feeder's latest
+//                          wake-up and its wake-ups more than 32 ms late (a
+//                          burst that can fill the ring), CPU of the GUI
 //                          thread, of the feeder and of the rest (the reader)
 //                          per second, paints per second of the panel, the
 //                          table and the plot, the longest stall of the event
@@ -193,13 +196,19 @@ void BM_LiveSoak(benchmark::State &state)
         std::vector<qint64> unpainted;
         std::vector<std::vector<qint64>> delays;
         int received = 0;
-        int outOfOrder = 0;
+        int sequenceGaps = 0;
+        qint64 nextFrame = 0;
         QObject::connect(dmm, &MyDMM::updateLiveData, &window, [&](QSharedPointer<DMMData> data) {
-            // Runs after the window's own handler.
+            // Runs after the window's own handler. The reading's frame is
+            // found by its sequence number, not by counting readings: after a
+            // lost frame, a count would pair each reading with an earlier
+            // frame's sending time and add the lost frames' time to its delay.
             const auto *ir = static_cast<const DMMDataIR *>(data.data());
-            if (ir->testTime != quint16(received))
-                ++outOfOrder;
-            unpainted.push_back(sentAt[size_t(received)].load());
+            const qint64 frame = nextFrame + quint16(ir->testTime - quint16(nextFrame));
+            if (frame != nextFrame)
+                ++sequenceGaps;
+            nextFrame = frame + 1;
+            unpainted.push_back(size_t(frame) < sentAt.size() ? sentAt[size_t(frame)].load() : 0);
             ++received;
         });
         PaintWatch panelPaints([&] {
@@ -250,6 +259,8 @@ void BM_LiveSoak(benchmark::State &state)
         std::atomic<bool> feederFavoured{false};
         std::atomic<int> framesSent{0};
         std::atomic<qint64> feederCpuNs{0};
+        std::atomic<qint64> feederLateMaxNs{0};
+        std::atomic<int> feederLateWakes{0};
         clockid_t guiClock{};
         pthread_getcpuclockid(pthread_self(), &guiClock);
         const double cpuBefore = processCpuSeconds();
@@ -272,6 +283,14 @@ void BM_LiveSoak(benchmark::State &state)
             auto due = Clock::now();
             for (qint64 r = 0; r < reports && feeding; ++r) {
                 std::this_thread::sleep_until(due);
+                // A late wake-up sends the reports it missed in a burst,
+                // which fills the ring whatever the reader does.
+                const qint64 lateNs =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - due)
+                        .count();
+                feederLateMaxNs = std::max(feederLateMaxNs.load(), lateNs);
+                if (lateNs > 32000000)
+                    ++feederLateWakes;
                 due += std::chrono::milliseconds(1);
                 const int n = int(
                     std::min<qint64>(VirtualMeterCable::MaxSerialBytes, stream.size() - offset));
@@ -328,7 +347,9 @@ void BM_LiveSoak(benchmark::State &state)
         state.counters["lost"] = framesSent.load() - received;
         state.counters["ring_dropped"] = double(cable->droppedInputReports());
         state.counters["ring_max_fill"] = cable->maxInputRingFill();
-        state.counters["out_of_order"] = outOfOrder;
+        state.counters["sequence_gaps"] = sequenceGaps;
+        state.counters["feeder_late_max_ms"] = double(feederLateMaxNs.load()) / 1e6;
+        state.counters["feeder_late_32ms"] = feederLateWakes.load();
         state.counters["live_rows"] = window.currentLiveModel()->rowCount(QModelIndex());
         state.counters["cpu_gui"] = gui / elapsed;
         state.counters["cpu_feeder"] = feederCpu / elapsed;
