@@ -9,7 +9,10 @@
 //                          newest report when full, as the kernel's hidraw
 //                          queue does. Figures: frames sent, received, lost
 //                          and dropped by the ring, the ring's highest fill
-//                          (how far the reader fell behind), CPU of the GUI
+//                          (how far the reader fell behind), the gaps in the
+//                          readings' sequence numbers, the feeder's latest
+//                          wake-up and its wake-ups more than 32 ms late (a
+//                          burst that can fill the ring), CPU of the GUI
 //                          thread, of the feeder and of the rest (the reader)
 //                          per second, paints per second of the panel, the
 //                          table and the plot, the longest stall of the event
@@ -17,9 +20,13 @@
 //                          click every 5 s), and the delay from a report's
 //                          arrival to the first paint of the panel that shows
 //                          its reading, as median and worst per 100k rows.
-//   BM_RecordReading/N     GUI-thread cost of one recorded live reading, event
-//                          loop pass included, with N rows already in the Live
-//                          table.
+//   BM_RecordReading/N/K   GUI-thread cost of one recorded live reading with N
+//                          rows already in the Live table, K readings per frame
+//                          (28: the cable's ceiling of about 1,700 a second):
+//                          the reading's own pass of the event loop, and its
+//                          share of the frame that shows it (table rows, scroll,
+//                          replot, paint). The idle rest of each frame interval
+//                          is not timed.
 #include "datamodel.h"
 #include "dmmdata.h"
 #include "meterframeencoder.h"
@@ -39,6 +46,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -188,13 +196,19 @@ void BM_LiveSoak(benchmark::State &state)
         std::vector<qint64> unpainted;
         std::vector<std::vector<qint64>> delays;
         int received = 0;
-        int outOfOrder = 0;
+        int sequenceGaps = 0;
+        qint64 nextFrame = 0;
         QObject::connect(dmm, &MyDMM::updateLiveData, &window, [&](QSharedPointer<DMMData> data) {
-            // Runs after the window's own handler.
+            // Runs after the window's own handler. The reading's frame is
+            // found by its sequence number, not by counting readings: after a
+            // lost frame, a count would pair each reading with an earlier
+            // frame's sending time and add the lost frames' time to its delay.
             const auto *ir = static_cast<const DMMDataIR *>(data.data());
-            if (ir->testTime != quint16(received))
-                ++outOfOrder;
-            unpainted.push_back(sentAt[size_t(received)].load());
+            const qint64 frame = nextFrame + quint16(ir->testTime - quint16(nextFrame));
+            if (frame != nextFrame)
+                ++sequenceGaps;
+            nextFrame = frame + 1;
+            unpainted.push_back(size_t(frame) < sentAt.size() ? sentAt[size_t(frame)].load() : 0);
             ++received;
         });
         PaintWatch panelPaints([&] {
@@ -245,6 +259,8 @@ void BM_LiveSoak(benchmark::State &state)
         std::atomic<bool> feederFavoured{false};
         std::atomic<int> framesSent{0};
         std::atomic<qint64> feederCpuNs{0};
+        std::atomic<qint64> feederLateMaxNs{0};
+        std::atomic<int> feederLateWakes{0};
         clockid_t guiClock{};
         pthread_getcpuclockid(pthread_self(), &guiClock);
         const double cpuBefore = processCpuSeconds();
@@ -267,6 +283,14 @@ void BM_LiveSoak(benchmark::State &state)
             auto due = Clock::now();
             for (qint64 r = 0; r < reports && feeding; ++r) {
                 std::this_thread::sleep_until(due);
+                // A late wake-up sends the reports it missed in a burst,
+                // which fills the ring whatever the reader does.
+                const qint64 lateNs =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - due)
+                        .count();
+                feederLateMaxNs = std::max(feederLateMaxNs.load(), lateNs);
+                if (lateNs > 32000000)
+                    ++feederLateWakes;
                 due += std::chrono::milliseconds(1);
                 const int n = int(
                     std::min<qint64>(VirtualMeterCable::MaxSerialBytes, stream.size() - offset));
@@ -323,7 +347,9 @@ void BM_LiveSoak(benchmark::State &state)
         state.counters["lost"] = framesSent.load() - received;
         state.counters["ring_dropped"] = double(cable->droppedInputReports());
         state.counters["ring_max_fill"] = cable->maxInputRingFill();
-        state.counters["out_of_order"] = outOfOrder;
+        state.counters["sequence_gaps"] = sequenceGaps;
+        state.counters["feeder_late_max_ms"] = double(feederLateMaxNs.load()) / 1e6;
+        state.counters["feeder_late_32ms"] = feederLateWakes.load();
         state.counters["live_rows"] = window.currentLiveModel()->rowCount(QModelIndex());
         state.counters["cpu_gui"] = gui / elapsed;
         state.counters["cpu_feeder"] = feederCpu / elapsed;
@@ -370,9 +396,27 @@ void BM_RecordReading(benchmark::State &state)
     proto->testing = true;
     for (qint64 i = 0; i < state.range(0); ++i)
         live->addData(proto);
-    QCoreApplication::processEvents();
+    // The plot holds a point per row too, a millisecond apart, ending where
+    // the timed readings begin.
+    QVector<QCPGraphData> points;
+    points.reserve(int(state.range(0)));
+    const double lastKey = QCPAxisTickerDateTime::dateTimeToKey(proto->dateTime);
+    for (qint64 i = 0; i < state.range(0); ++i)
+        points.append(QCPGraphData(lastKey - double(state.range(0) - i) / 1000.0,
+                                   1.0 + double(i % 900) / 100.0));
+    g_window->plots().first()->graph(0)->data()->add(points, true);
+    g_window->updatePlot1();
+    auto *view = g_window->findChild<QTableView *>(QStringLiteral("tv1"));
+    // The prefilled rows reach the view (one frame).
+    QElapsedTimer settle;
+    settle.start();
+    while (view->model()->rowCount() < live->rowCount() && settle.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QTest::qWait(3 * TemplateWindow::FrameIntervalMs);
 
+    const int perFrame = int(state.range(1));
     int step = 0;
+    int inFrame = 0;
     for (auto _ : state) {
         QSharedPointer<DMMDataIR> record(new DMMDataIR);
         record->res = proto->res;
@@ -381,20 +425,31 @@ void BM_RecordReading(benchmark::State &state)
         record->testing = true;
         QMetaObject::invokeMethod(g_window, "updateLiveData", Qt::DirectConnection,
                                   Q_ARG(QSharedPointer<DMMData>, record));
-        // The pass of the event loop that follows: the deferred scroll, the
-        // queued replot and the repaint.
         QCoreApplication::processEvents();
+        if (++inFrame == perFrame) {
+            inFrame = 0;
+            // The rest of the frame interval passes untimed; the frame that
+            // then falls due runs in the timing.
+            state.PauseTiming();
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(TemplateWindow::FrameIntervalMs + 2));
+            state.ResumeTiming();
+            QCoreApplication::processEvents();
+        }
     }
     state.counters["rows"] = double(live->rowCount(QModelIndex()));
+    state.counters["plot_points"] = double(g_window->plots().first()->graph(0)->dataCount());
+    // Rows the view had taken at the end: it keeps up with the model.
+    state.counters["rows_in_view"] = double(view->model()->rowCount());
 }
 
 } // namespace
 
 BENCHMARK(BM_LiveSoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_RecordReading)
-    ->Arg(1000)
-    ->Arg(1000000)
-    ->Iterations(500)
+    ->Args({1000, 28})
+    ->Args({1000000, 28})
+    ->Iterations(2800)
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 // Cost of logging live IR readings into a table shown in a QTableView, the
 // memory each held record takes, and the time to export a large table.
+#include "batchedrowsproxy.h"
 #include "datamodel.h"
 #include "modelset.h"
 #include "utils.h"
@@ -75,17 +76,28 @@ struct ShownTable
     ModelSet set;
     QTableView view;
     DataModel *model = set.liveModel(DMMData::dmIR);
+    // The window's way: the view sees the model through a proxy that tells
+    // it of new rows in one insertion per frame.
+    BatchedRowsProxy rows;
 
-    ShownTable()
+    explicit ShownTable(bool batched)
     {
-        view.setModel(model);
+        if (batched) {
+            rows.setSourceModel(model);
+            view.setModel(&rows);
+        } else {
+            view.setModel(model);
+        }
         view.resize(900, 600);
         view.show();
         QCoreApplication::processEvents();
     }
 };
 
-enum class Step { AppendOnly, AppendAndScroll, AppendScrollAndEvents };
+enum class Step { AppendOnly, AppendAndScroll, AppendScrollAndEvents, AppendBatched };
+
+// Readings per frame at the cable's ceiling (about 1,700 a second, 60 frames).
+constexpr int ReadingsPerFrame = 28;
 
 // Each iteration appends one record to a table that already holds
 // state.range(0) distinct rows, as the window does for a recorded reading.
@@ -97,11 +109,12 @@ void appendToShownTable(benchmark::State &state, Step step)
     static const auto pool = recordPool(4096);
     const size_t heapBefore = heapInUse();
     const auto records = recordPool(prefill);
-    ShownTable table;
+    ShownTable table(step == Step::AppendBatched);
     auto refill = [&] {
         table.model->clear();
         for (const auto &r : records)
             table.model->addData(r);
+        table.rows.flush();
         table.view.scrollToBottom();
         QCoreApplication::processEvents();
     };
@@ -112,8 +125,18 @@ void appendToShownTable(benchmark::State &state, Step step)
     size_t i = 0;
     for (auto _ : state) {
         table.model->addData(pool[i++ % pool.size()]);
-        if (step != Step::AppendOnly)
+        if (step == Step::AppendBatched) {
+            // Once per frame: the frame's rows into the view, the view to
+            // its last row, the header's places brought up to date.
+            if (i % ReadingsPerFrame == 0) {
+                table.rows.flush();
+                table.view.scrollToBottom();
+                table.view.verticalHeader()->sectionPosition(table.rows.rowCount() - 1);
+                QCoreApplication::processEvents();
+            }
+        } else if (step != Step::AppendOnly) {
             table.view.scrollToBottom();
+        }
         if (step == Step::AppendScrollAndEvents)
             QCoreApplication::processEvents();
         if (prefill < 100000 && table.model->rowCount() >= prefill + prefill / 2 + 1) {
@@ -138,6 +161,11 @@ void BM_AppendScrollEvents(benchmark::State &state)
     appendToShownTable(state, Step::AppendScrollAndEvents);
 }
 
+void BM_AppendBatched(benchmark::State &state)
+{
+    appendToShownTable(state, Step::AppendBatched);
+}
+
 BENCHMARK(BM_Append)->Arg(1000)->Arg(1000000)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendScroll)
     ->Arg(1000)
@@ -148,6 +176,12 @@ BENCHMARK(BM_AppendScrollEvents)
     ->Arg(1000)
     ->Arg(1000000)
     ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_AppendBatched)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->Iterations(20 * ReadingsPerFrame * 100)
     ->Unit(benchmark::kMicrosecond);
 
 // Exports a table of one million IR rows to CSV.

@@ -13,6 +13,8 @@
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -50,18 +52,33 @@ private:
 // small ring of reports per handle, so a reader that other programs' work
 // keeps off the processor for a few tens of milliseconds loses reports; the
 // reader sleeps in its reads and uses little processor time, so favouring it
-// costs the rest of the system almost nothing. Systems that allow no raised
-// priority (no CAP_SYS_NICE, RLIMIT_NICE 0) keep the normal one.
+// costs the rest of the system almost nothing. Round-robin real-time
+// scheduling at the lowest real-time priority is asked for first: it puts
+// the reader ahead of every normal thread, whose time slices can otherwise
+// keep it waiting for tens of milliseconds even with a raised priority.
+// Where that is not allowed (no CAP_SYS_NICE, RLIMIT_RTPRIO 0) a raised
+// priority (nice value) is asked for, and where that is not allowed either
+// the normal one is kept.
 void favourReaderThread()
 {
 #ifdef Q_OS_LINUX
+    sched_param realTime{};
+    realTime.sched_priority = HIDDeviceP::ReaderRealTimePriority;
+    const int rtError = pthread_setschedparam(pthread_self(), SCHED_RR, &realTime);
+    if (rtError == 0) {
+        qCDebug(irmHid) << "favourReaderThread"
+                        << "reader thread runs with real-time priority" << realTime.sched_priority;
+        return;
+    }
+    qCDebug(irmHid) << "favourReaderThread"
+                    << "no real-time priority for the reader thread:" << qt_error_string(rtError);
     const pid_t tid = pid_t(syscall(SYS_gettid));
     errno = 0;
     const int current = getpriority(PRIO_PROCESS, id_t(tid));
     if (errno != 0 || current <= HIDDeviceP::ReaderNice)
         return;
     if (setpriority(PRIO_PROCESS, id_t(tid), HIDDeviceP::ReaderNice) != 0)
-        qCDebug(irmHid) << "doRead"
+        qCDebug(irmHid) << "favourReaderThread"
                         << "reader thread keeps its normal priority:" << qt_error_string(errno);
 #endif
 }

@@ -48,7 +48,9 @@ public:
     static constexpr int IdleSleepMs = 10;
     // Consecutive failed reads after which the device counts as gone.
     static constexpr int LostAfterErrors = 10;
-    // Scheduling priority (nice value) the read loop asks for where allowed.
+    // Scheduling the read loop asks for where allowed: round-robin real-time
+    // at this priority (the lowest), else this nice value.
+    static constexpr int ReaderRealTimePriority = 1;
     static constexpr int ReaderNice = -10;
 
     explicit HIDDeviceP(QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "templatewindow.h"
 
+#include "batchedrowsproxy.h"
 #include "datamodel.h"
 #include "modelset.h"
 #include "mydmm.h"
@@ -28,6 +29,8 @@ TemplateWindow::TemplateWindow(QWidget *parent, Qt::WindowFlags flags)
     ui->setupUi(this);
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, &TemplateWindow::flushFrame);
+    m_tableTimer.setSingleShot(true);
+    connect(&m_tableTimer, &QTimer::timeout, this, &TemplateWindow::scheduleFrame);
     initObject();
     initWidget();
     initConnection();
@@ -98,6 +101,17 @@ void TemplateWindow::initWidget()
         rows->setHighlightSections(old->highlightSections());
         view->setVerticalHeader(rows);
     }
+    // The views take new rows once per frame; changeLiveDataMode() and
+    // changeStoredDataMode() give the proxies their models.
+    m_liveRows = new BatchedRowsProxy(this);
+    m_storedRows = new BatchedRowsProxy(this);
+    ui->tv1->setModel(m_liveRows);
+    ui->tvStored->setModel(m_storedRows);
+    // Rows appended by any path (a reading, a restored session) show at a
+    // frame, with the view at its last row.
+    connect(m_liveRows, &BatchedRowsProxy::rowsWaiting, this, [this] { scheduleScroll(ui->tv1); });
+    connect(m_storedRows, &BatchedRowsProxy::rowsWaiting, this,
+            [this] { scheduleScroll(ui->tvStored); });
 
     ui->tv1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     ui->tv1->horizontalHeader()->setSectionsClickable(false);
@@ -133,7 +147,7 @@ void TemplateWindow::changeLiveDataMode(DMMData::DataMode mode, bool force)
         return;
     m_currentLiveMode = mode;
     m_currentLiveModel = model;
-    ui->tv1->setModel(model);
+    m_liveRows->setSourceModel(model);
     ui->tv1->setColumnWidth(0, 50);
     ui->tv1->setColumnWidth(1, 160);
     ui->tv1->setColumnWidth(2, 50);
@@ -149,7 +163,7 @@ void TemplateWindow::changeStoredDataMode(DMMData::DataMode mode, bool force)
         return;
     m_currentStoredMode = mode;
     m_currentStoredModel = model;
-    ui->tvStored->setModel(model);
+    m_storedRows->setSourceModel(model);
     ui->tvStored->setColumnWidth(0, 50);
     ui->tvStored->setColumnWidth(1, 160);
     ui->tvStored->setColumnWidth(2, 50);

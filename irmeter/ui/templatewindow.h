@@ -15,6 +15,7 @@
 
 #include "qcustomplotinclude.h"
 
+class BatchedRowsProxy;
 class DataModel;
 class ModelSet;
 class QLabel;
@@ -51,7 +52,12 @@ class Ui_TemplateWindow;
 // panel shows the newest live reading of the frame, the plot is replotted and
 // the tables are scrolled once per frame, and the window's update requests
 // are held back until the frame is due. Records reach the models and the
-// plot's data at once.
+// plot's data at once; the table views see the models through a
+// BatchedRowsProxy that tells them of the new rows once per frame, since a
+// view's work for new rows grows with its row count. When that work grows
+// long (a million rows), the views are told less often, so that it stays a
+// small share of the GUI thread's time (TableWorkShare), while the panel and
+// the plot keep the frame rate.
 class TemplateWindow : public QWidget
 {
     Q_OBJECT
@@ -63,6 +69,10 @@ public:
     static constexpr double ViewPoints = 100.0;
     // Shortest time between two paints of the window (about 60 per second).
     static constexpr int FrameIntervalMs = 16;
+    // Share of the time the table views may spend taking in new rows, and
+    // the longest wait for new rows to show.
+    static constexpr double TableWorkShare = 0.05;
+    static constexpr int MaxTableIntervalMs = 500;
 
     // Measurement panel: shows one live record; records of no known mode
     // leave the panel unchanged.
@@ -212,6 +222,11 @@ private:
     void scheduleFrame();
     // Replots the trend plot at the next frame.
     void scheduleReplot();
+    // The frame's part for the tables: shows the rows appended since the
+    // last time and brings the views to their last row, unless the views
+    // were told of new rows less than the table interval ago; then a frame
+    // is planned for when the interval is over.
+    void flushTables();
     // Widens the "No." column so that row numbers of `rows` digits show whole.
     void fitNumberColumn(QTableView *view, int rows);
     // Clears the plot and refills it from `model`, named after `mode`.
@@ -253,6 +268,14 @@ private:
     QString m_publishText;           // the state of MQTT publishing; empty: none
     bool m_liveScrollPending = false;
     bool m_storedScrollPending = false;
+    // What the table views show of the current models.
+    BatchedRowsProxy *m_liveRows = nullptr;
+    BatchedRowsProxy *m_storedRows = nullptr;
+    // When the views were last told of new rows, and the wait that keeps
+    // their work within TableWorkShare.
+    qint64 m_tableFlushAt = -1; // frame clock's reference, ms; -1: never
+    int m_tableIntervalMs = FrameIntervalMs;
+    QTimer m_tableTimer;
 
     // Frame clock.
     QTimer m_frameTimer;

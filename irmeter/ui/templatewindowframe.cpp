@@ -1,9 +1,11 @@
 #include "templatewindow.h"
 
+#include "batchedrowsproxy.h"
 #include "datamodel.h"
 #include "textfit.h"
 #include "ui_templatewindow.h"
 
+#include <QHeaderView>
 #include <QTableView>
 
 #include <algorithm>
@@ -32,18 +34,7 @@ void TemplateWindow::flushFrame()
         m_panelPending.reset();
         updateDataToDisplay(record);
     }
-    if (m_liveScrollPending) {
-        m_liveScrollPending = false;
-        if (m_currentLiveModel)
-            fitNumberColumn(ui->tv1, m_currentLiveModel->rowCount());
-        ui->tv1->scrollToBottom();
-    }
-    if (m_storedScrollPending) {
-        m_storedScrollPending = false;
-        if (m_currentStoredModel)
-            fitNumberColumn(ui->tvStored, m_currentStoredModel->rowCount());
-        ui->tvStored->scrollToBottom();
-    }
+    flushTables();
     if (m_plotViewPending) {
         m_plotViewPending = false;
         updatePlot1();
@@ -61,6 +52,51 @@ void TemplateWindow::flushFrame()
     m_paintPending = false;
     QEvent request(QEvent::UpdateRequest);
     QWidget::event(&request);
+}
+
+void TemplateWindow::flushTables()
+{
+    if (!m_liveScrollPending && !m_storedScrollPending)
+        return;
+    // Counted from frame start to frame start, so that frames a frame
+    // interval apart are never held back by the time the last one took.
+    const qint64 frameAt = m_sinceFrame.msecsSinceReference();
+    if (m_tableFlushAt >= 0) {
+        const qint64 wait = m_tableIntervalMs - (frameAt - m_tableFlushAt);
+        if (wait > 0) {
+            if (!m_tableTimer.isActive())
+                m_tableTimer.start(int(wait));
+            return;
+        }
+    }
+    m_tableTimer.stop();
+    QElapsedTimer work;
+    work.start();
+    const struct
+    {
+        bool &pending;
+        BatchedRowsProxy *rows;
+        QTableView *view;
+    } tables[] = {{m_liveScrollPending, m_liveRows, ui->tv1},
+                  {m_storedScrollPending, m_storedRows, ui->tvStored}};
+    for (const auto &table : tables) {
+        if (!table.pending)
+            continue;
+        table.pending = false;
+        table.rows->flush();
+        const int rows = table.rows->rowCount();
+        fitNumberColumn(table.view, rows);
+        table.view->scrollToBottom();
+        // The header places its sections again after an insertion, in time
+        // proportional to its row count; asking for the last one's place does
+        // that now, so that it is measured here rather than in the paint.
+        if (rows > 0)
+            table.view->verticalHeader()->sectionPosition(rows - 1);
+    }
+    m_tableFlushAt = frameAt;
+    const qint64 intervalMs = qint64(double(work.nsecsElapsed()) / 1e6 / TableWorkShare);
+    m_tableIntervalMs =
+        int(std::clamp<qint64>(intervalMs, FrameIntervalMs, qint64(MaxTableIntervalMs)));
 }
 
 bool TemplateWindow::event(QEvent *event)

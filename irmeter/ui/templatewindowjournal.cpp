@@ -1,5 +1,6 @@
 #include "templatewindow.h"
 
+#include "batchedrowsproxy.h"
 #include "datamodel.h"
 #include "dialoghooks.h"
 #include "irmeterlogging.h"
@@ -166,11 +167,10 @@ bool TemplateWindow::restoreSession(qint64 id)
     if (store.open(m_journal->path(), options) != JournalStore::OpenResult::Opened)
         return false;
 
-    // The views let go of their models while the rows go in, so that a
-    // million rows do not each lay a view out; the mode switches below give
-    // them back.
-    ui->tv1->setModel(nullptr);
-    ui->tvStored->setModel(nullptr);
+    // The views let go of their models while the rows go in; the mode
+    // switches below give them back with all their rows at once.
+    m_liveRows->setSourceModel(nullptr);
+    m_storedRows->setSourceModel(nullptr);
     for (DataModel *model : qAsConst(m_liveModels))
         model->clear();
     for (DataModel *model : qAsConst(m_storedModels))

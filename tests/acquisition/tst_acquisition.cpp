@@ -1,6 +1,7 @@
 // The main window at work: connecting to the tester's cable, recording live
 // and stored readings, Clear and Export, and the options dialog, driven end to
 // end through virtual cables with the real window offscreen.
+#include "batchedrowsproxy.h"
 #include "commandctrl.h"
 #include "datamodel.h"
 #include "dialoghooks.h"
@@ -127,6 +128,12 @@ private:
     void feedStored(const Fields &f);
     void start();
     QWidget *waitForModal();
+    // The model a table view shows, behind the proxy that batches its rows.
+    QAbstractItemModel *shownModel(const char *view)
+    {
+        auto *rows = qobject_cast<BatchedRowsProxy *>(child<QTableView>(view)->model());
+        return rows ? rows->sourceModel() : nullptr;
+    }
     template <typename T> T *child(const char *name)
     {
         T *c = m_window->findChild<T *>(QString::fromLatin1(name));
@@ -392,7 +399,7 @@ void TestAcquisition::liveReadingReachesPanelTableAndPlot()
     QTRY_VERIFY2_WITH_TIMEOUT(child<QLabel>("lcdMain")->text().contains("123"),
                               qPrintable(child<QLabel>("lcdMain")->text()), WaitMs);
     QCOMPARE(liveRows(), 1);
-    QCOMPARE(child<QTableView>("tv1")->model(), m_window->models()->liveModel(DMMData::dmIR));
+    QCOMPARE(shownModel("tv1"), m_window->models()->liveModel(DMMData::dmIR));
     QCOMPARE(points(), 1);
     QCOMPARE(child<QCustomPlot>("plot1")->graph(0)->data()->begin()->value, 123000.0);
 }
@@ -528,7 +535,7 @@ void TestAcquisition::recordAtTesttime()
     feedLive(modeFields(quint8(mode), testing));
     // The table switches to the reading's mode in any case.
     QCOMPARE(m_window->currentLiveMode(), mode);
-    QCOMPARE(child<QTableView>("tv1")->model(), m_window->models()->liveModel(mode));
+    QCOMPARE(shownModel("tv1"), m_window->models()->liveModel(mode));
     QCOMPARE(liveRows(), recorded ? 1 : 0);
     QCOMPARE(points(), recorded ? 1 : 0);
 }
@@ -543,7 +550,7 @@ void TestAcquisition::newModeSwitchesTableAndReloadsPlot()
     feedLive(modeFields(MeterFrameEncoder::PI));
     DataModel *pi = m_window->models()->liveModel(DMMData::dmPI);
     QCOMPARE(m_window->currentLiveModel(), pi);
-    QCOMPARE(child<QTableView>("tv1")->model(), pi);
+    QCOMPARE(shownModel("tv1"), pi);
     QCOMPARE(pi->rowCount(QModelIndex()), 1);
     // The plot was reloaded from the (empty) PI table before the new point.
     QCOMPARE(points(), 1);
@@ -571,7 +578,7 @@ void TestAcquisition::storedReadingBringsStoredPage()
     QVERIFY(!child<QPushButton>("btnStoredIR")->isChecked());
     QCOMPARE(buttonClicks.count(), 0);
     DataModel *dar = m_window->models()->storedModel(DMMData::dmDAR);
-    QCOMPARE(child<QTableView>("tvStored")->model(), dar);
+    QCOMPARE(shownModel("tvStored"), dar);
     QCOMPARE(dar->rowCount(QModelIndex()), 1);
     // The plot now shows the stored DAR readings only.
     QCOMPARE(points(), 1);
@@ -595,8 +602,7 @@ void TestAcquisition::storedModeButtons()
 
     QTest::mouseClick(child<QPushButton>("btnStoredIR"), Qt::LeftButton);
     QCOMPARE(m_window->currentStoredMode(), int(DMMData::dmIR));
-    QCOMPARE(child<QTableView>("tvStored")->model(),
-             m_window->models()->storedModel(DMMData::dmIR));
+    QCOMPARE(shownModel("tvStored"), m_window->models()->storedModel(DMMData::dmIR));
     QCOMPARE(points(), 2);
     // Clicking the mode already shown changes nothing.
     QTest::mouseClick(child<QPushButton>("btnStoredIR"), Qt::LeftButton);
