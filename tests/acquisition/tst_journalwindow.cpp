@@ -13,8 +13,8 @@
 #include "sessionsdialog.h"
 #include "sqliteshell.h"
 #include "templatewindow.h"
-#include "virtualhidbus.h"
 #include "virtualmetercable.h"
+#include "windowfixture.h"
 
 #include <qcustomplot.h>
 
@@ -36,7 +36,7 @@ using Fields = MeterFrameEncoder::Fields;
 
 } // namespace
 
-class TestJournalWindow : public QObject
+class TestJournalWindow : public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -55,7 +55,7 @@ private slots:
     void limitsChangedInTheOptionsApplyAtOnce();
 
 private:
-    void makeWindow(const Journal::Options &options);
+    void makeWindow(const Journal::Options &options) { openWindow(&options); }
     void start();
     void stop();
     void feedLive(const Fields &f);
@@ -67,20 +67,8 @@ private:
         o.path = journalPath();
         return o;
     }
-    template <typename T> T *child(const char *name)
-    {
-        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
 
     std::unique_ptr<ScratchDirectory> m_dir;
-    TemplateWindow *m_window = nullptr;
-    MyDMM *m_dmm = nullptr;
-    std::shared_ptr<VirtualMeterCable> m_cable;
-    QSignalSpy *m_liveSpy = nullptr;
-    QSignalSpy *m_storedSpy = nullptr;
     std::unique_ptr<MessageLog> m_messages;
     QString m_saveName;
 };
@@ -99,28 +87,10 @@ void TestJournalWindow::init()
 
 void TestJournalWindow::cleanup()
 {
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_storedSpy;
-    m_storedSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    m_cable.reset();
-    VirtualHidBus::instance().detachAll();
+    tearDownWindow();
     m_messages.reset();
     DialogHooks::resetAll();
     m_dir.reset();
-}
-
-void TestJournalWindow::makeWindow(const Journal::Options &options)
-{
-    m_window = new TemplateWindow(nullptr, Qt::WindowFlags());
-    m_window->show();
-    QVERIFY(m_window->startJournal(options));
-    m_dmm = m_window->findChild<MyDMM *>();
-    QVERIFY(m_dmm);
-    m_liveSpy = new QSignalSpy(m_dmm, &MyDMM::updateLiveData);
-    m_storedSpy = new QSignalSpy(m_dmm, &MyDMM::updateStoreData);
 }
 
 void TestJournalWindow::start()
@@ -325,12 +295,7 @@ void TestJournalWindow::restoreAfterKilledInstances()
                                 QStringLiteral("SELECT COUNT(*) FROM sessions"
                                                " WHERE ended IS NOT NULL AND crashed = 1")),
              QStringLiteral("2"));
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_storedSpy;
-    m_storedSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
+    closeWindow();
     m_messages->clear();
     makeWindow(journalOptions());
     QVERIFY(m_messages->isEmpty());

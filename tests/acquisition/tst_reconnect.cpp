@@ -14,8 +14,8 @@
 #include "sqliteshell.h"
 #include "stepwatchdog.h"
 #include "templatewindow.h"
-#include "virtualhidbus.h"
 #include "virtualmetercable.h"
+#include "windowfixture.h"
 
 #include <qcustomplot.h>
 
@@ -54,7 +54,7 @@ HIDDevInfo info(const QString &path, const QString &serial, ushort pid = 0xE429,
 }
 } // namespace
 
-class TestReconnect : public QObject
+class TestReconnect : public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -75,19 +75,12 @@ private slots:
 
 private:
     void writeOptions(bool reconnect);
-    void makeWindow();
+    void makeWindow() { openWindow(); }
     void start(const QString &serial);
     void feedLive(float res);
     // The step under way, for the watchdog's message.
     void step(const char *what) { m_watchdog->step(what); }
     QWidget *waitForModal();
-    template <typename T> T *child(const char *name)
-    {
-        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
     int liveRows() const { return m_window->currentLiveModel()->rowCount(QModelIndex()); }
     QList<double> plotValues()
     {
@@ -100,10 +93,6 @@ private:
     QString linkState() { return child<QLabel>("lblLinkState")->text(); }
 
     std::unique_ptr<ScratchDirectory> m_dir;
-    TemplateWindow *m_window = nullptr;
-    MyDMM *m_dmm = nullptr;
-    std::shared_ptr<VirtualMeterCable> m_cable;
-    QSignalSpy *m_liveSpy = nullptr;
     std::unique_ptr<MessageLog> m_messages;
     std::unique_ptr<StepWatchdog> m_watchdog;
 };
@@ -122,13 +111,7 @@ void TestReconnect::init()
 void TestReconnect::cleanup()
 {
     step("cleanup");
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    m_dmm = nullptr;
-    m_cable.reset();
-    VirtualHidBus::instance().detachAll();
+    tearDownWindow();
     m_messages.reset();
     DialogHooks::resetAll();
     m_dir.reset();
@@ -140,16 +123,6 @@ void TestReconnect::writeOptions(bool reconnect)
     QFile f(QStringLiteral("options.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("[General]\nReconnect=") + (reconnect ? "true" : "false") + "\n");
-}
-
-void TestReconnect::makeWindow()
-{
-    m_window = new TemplateWindow(nullptr, Qt::WindowFlags());
-    m_window->show();
-    m_dmm = m_window->findChild<MyDMM *>();
-    QVERIFY(m_dmm);
-    // Connected after the window, so a recorded emission has been handled.
-    m_liveSpy = new QSignalSpy(m_dmm, &MyDMM::updateLiveData);
 }
 
 void TestReconnect::start(const QString &serial)

@@ -14,8 +14,8 @@
 #include "templatewindow.h"
 #include "testbroker.h"
 #include "testsubscriber.h"
-#include "virtualhidbus.h"
 #include "virtualmetercable.h"
+#include "windowfixture.h"
 #include "windowpublishing.h"
 
 #include <QAction>
@@ -102,7 +102,7 @@ void writeOptions(const QMap<QString, QString> &values)
 }
 } // namespace
 
-class TestMqttWindow : public QObject
+class TestMqttWindow : public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -125,21 +125,10 @@ private:
     void start();
     void feed(float res, bool stored);
     QString label() const { return child<QLabel>("lblLinkState")->text(); }
-    template <typename T> T *child(const char *name) const
-    {
-        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
     void skipWithoutBroker();
 
     std::unique_ptr<StepWatchdog> m_watchdog;
     std::unique_ptr<ScratchDirectory> m_dir;
-    TemplateWindow *m_window = nullptr;
-    std::shared_ptr<VirtualMeterCable> m_cable;
-    QSignalSpy *m_liveSpy = nullptr;
-    QSignalSpy *m_storedSpy = nullptr;
     std::unique_ptr<MessageLog> m_messages;
 };
 
@@ -157,14 +146,7 @@ void TestMqttWindow::init()
 void TestMqttWindow::cleanup()
 {
     step("cleanup");
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_storedSpy;
-    m_storedSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    m_cable.reset();
-    VirtualHidBus::instance().detachAll();
+    tearDownWindow();
     m_messages.reset();
     DialogHooks::resetAll();
     m_dir.reset();
@@ -180,12 +162,7 @@ void TestMqttWindow::skipWithoutBroker()
 void TestMqttWindow::makeWindow()
 {
     step("make the window");
-    m_window = new TemplateWindow(nullptr, Qt::WindowFlags());
-    m_window->show();
-    auto *dmm = m_window->findChild<MyDMM *>();
-    QVERIFY(dmm);
-    m_liveSpy = new QSignalSpy(dmm, &MyDMM::updateLiveData);
-    m_storedSpy = new QSignalSpy(dmm, &MyDMM::updateStoreData);
+    openWindow();
 }
 
 void TestMqttWindow::start()
