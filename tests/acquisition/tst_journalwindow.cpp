@@ -4,12 +4,10 @@
 // program, a reader other than ours.
 #include "datamodel.h"
 #include "dialoghooks.h"
-#include "messagelog.h"
 #include "meterfields.h"
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
-#include "scratchdirectory.h"
 #include "sessionsdialog.h"
 #include "sqliteshell.h"
 #include "templatewindow.h"
@@ -68,16 +66,12 @@ private:
         return o;
     }
 
-    std::unique_ptr<ScratchDirectory> m_dir;
-    std::unique_ptr<MessageLog> m_messages;
     QString m_saveName;
 };
 
 void TestJournalWindow::init()
 {
-    m_dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(m_dir->isValid());
-    m_messages = std::make_unique<MessageLog>();
+    setUpCase();
     m_messages->setAnswer(QMessageBox::Yes); // to every question
     m_saveName.clear();
     DialogHooks::setSaveFileNameHook([this](QWidget *, const QString &, const QString &,
@@ -87,10 +81,7 @@ void TestJournalWindow::init()
 
 void TestJournalWindow::cleanup()
 {
-    tearDownWindow();
-    m_messages.reset();
-    DialogHooks::resetAll();
-    m_dir.reset();
+    tearDownCase();
 }
 
 void TestJournalWindow::start()

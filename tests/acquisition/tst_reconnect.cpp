@@ -4,13 +4,10 @@
 // unplugged and plugged in again, with the real window offscreen.
 #include "cablewatch.h"
 #include "datamodel.h"
-#include "dialoghooks.h"
 #include "journal.h"
-#include "messagelog.h"
 #include "meterfields.h"
 #include "meterframeencoder.h"
 #include "mydmm.h"
-#include "scratchdirectory.h"
 #include "sqliteshell.h"
 #include "stepwatchdog.h"
 #include "templatewindow.h"
@@ -92,8 +89,6 @@ private:
     }
     QString linkState() { return child<QLabel>("lblLinkState")->text(); }
 
-    std::unique_ptr<ScratchDirectory> m_dir;
-    std::unique_ptr<MessageLog> m_messages;
     std::unique_ptr<StepWatchdog> m_watchdog;
 };
 
@@ -103,18 +98,13 @@ void TestReconnect::init()
     // name instead of hanging until CTest kills the program.
     m_watchdog = std::make_unique<StepWatchdog>(std::chrono::seconds(60));
     step("init");
-    m_dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(m_dir->isValid());
-    m_messages = std::make_unique<MessageLog>();
+    setUpCase();
 }
 
 void TestReconnect::cleanup()
 {
     step("cleanup");
-    tearDownWindow();
-    m_messages.reset();
-    DialogHooks::resetAll();
-    m_dir.reset();
+    tearDownCase();
     m_watchdog.reset();
 }
 

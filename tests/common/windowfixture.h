@@ -2,13 +2,18 @@
 #define WINDOWFIXTURE_H
 
 // Base of the test classes that drive irmeter's main window offscreen
-// through a virtual meter cable: the window, its meter, spies on the meter's
-// live and stored readings, and the cable the test plugs in. Everything runs
-// on the GUI thread. The test calls openWindow() where its case needs the
-// window and tearDownWindow() from cleanup().
+// through a virtual meter cable: a scratch working directory (where the
+// window reads options.ini), a log answering its message boxes, the window,
+// its meter, spies on the meter's live and stored readings, and the cable
+// the test plugs in. Everything runs on the GUI thread. The test calls
+// setUpCase() from init(), openWindow() where its case needs the window and
+// tearDownCase() from cleanup().
 
+#include "dialoghooks.h"
 #include "journal.h"
+#include "messagelog.h"
 #include "mydmm.h"
+#include "scratchdirectory.h"
 #include "templatewindow.h"
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
@@ -23,6 +28,14 @@
 class WindowFixture : public QObject
 {
 protected:
+    // Enters a new scratch directory and answers every message box with Ok.
+    void setUpCase()
+    {
+        m_dir = std::make_unique<ScratchDirectory>();
+        m_messages = std::make_unique<MessageLog>(); // before a failed check returns
+        QVERIFY(m_dir->isValid());
+    }
+
     // Shows a new main window. With `journal` the window's journal is
     // started first. The spies are connected after the window's own
     // connections, so a reading they count has been handled by the window.
@@ -51,12 +64,16 @@ protected:
     }
 
     // Closes the window, then unplugs the cable and every other virtual
-    // device, so that the next case starts on an empty bus.
-    void tearDownWindow()
+    // device, so that the next case starts on an empty bus; gives the
+    // dialogs back and leaves and removes the scratch directory.
+    void tearDownCase()
     {
         closeWindow();
         m_cable.reset();
         VirtualHidBus::instance().detachAll();
+        m_messages.reset();
+        DialogHooks::resetAll();
+        m_dir.reset();
     }
 
     // The window's child `name`; aborts when there is none, since every
@@ -69,6 +86,8 @@ protected:
         return c;
     }
 
+    std::unique_ptr<ScratchDirectory> m_dir;
+    std::unique_ptr<MessageLog> m_messages;
     TemplateWindow *m_window = nullptr;
     MyDMM *m_dmm = nullptr;
     std::shared_ptr<VirtualMeterCable> m_cable;

@@ -3,13 +3,10 @@
 // connection at all; settings that cannot work are said in the tool bar while
 // the readings are still shown.
 #include "datamodel.h"
-#include "dialoghooks.h"
-#include "messagelog.h"
 #include "meterfields.h"
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
-#include "scratchdirectory.h"
 #include "stepwatchdog.h"
 #include "templatewindow.h"
 #include "testbroker.h"
@@ -128,8 +125,6 @@ private:
     void skipWithoutBroker();
 
     std::unique_ptr<StepWatchdog> m_watchdog;
-    std::unique_ptr<ScratchDirectory> m_dir;
-    std::unique_ptr<MessageLog> m_messages;
 };
 
 void TestMqttWindow::init()
@@ -138,18 +133,13 @@ void TestMqttWindow::init()
     // with its name instead of hanging until CTest kills the program.
     m_watchdog = std::make_unique<StepWatchdog>(std::chrono::seconds(90));
     step("init");
-    m_dir = std::make_unique<ScratchDirectory>();
-    QVERIFY(m_dir->isValid());
-    m_messages = std::make_unique<MessageLog>();
+    setUpCase();
 }
 
 void TestMqttWindow::cleanup()
 {
     step("cleanup");
-    tearDownWindow();
-    m_messages.reset();
-    DialogHooks::resetAll();
-    m_dir.reset();
+    tearDownCase();
     m_watchdog.reset();
 }
 
