@@ -4,27 +4,27 @@
 // program, a reader other than ours.
 #include "datamodel.h"
 #include "dialoghooks.h"
+#include "meterfields.h"
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
 #include "sessionsdialog.h"
+#include "sqliteshell.h"
 #include "templatewindow.h"
-#include "virtualhidbus.h"
 #include "virtualmetercable.h"
+#include "windowfixture.h"
 
 #include <qcustomplot.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -32,36 +32,9 @@ constexpr int WaitMs = 10000;
 
 using Fields = MeterFrameEncoder::Fields;
 
-Fields irFields(float res, bool testing = true)
-{
-    Fields f;
-    f.mode = MeterFrameEncoder::IR;
-    f.res = res;
-    f.resUnit = 1; // GOhm
-    f.vset = 500;
-    f.vout = 498;
-    f.current = 1.5f;
-    f.testing = testing ? 1 : 0;
-    return f;
-}
-
-QString sqlite(const QString &file, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-struct Message
-{
-    QMessageBox::Icon icon;
-    QString text;
-};
 } // namespace
 
-class TestJournalWindow : public QObject
+class TestJournalWindow : public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -80,7 +53,7 @@ private slots:
     void limitsChangedInTheOptionsApplyAtOnce();
 
 private:
-    void makeWindow(const Journal::Options &options);
+    void makeWindow(const Journal::Options &options) { openWindow(&options); }
     void start();
     void stop();
     void feedLive(const Fields &f);
@@ -92,40 +65,15 @@ private:
         o.path = journalPath();
         return o;
     }
-    template <typename T> T *child(const char *name)
-    {
-        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
 
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
-    TemplateWindow *m_window = nullptr;
-    MyDMM *m_dmm = nullptr;
-    std::shared_ptr<VirtualMeterCable> m_cable;
-    QSignalSpy *m_liveSpy = nullptr;
-    QSignalSpy *m_storedSpy = nullptr;
-    QList<Message> m_messages;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes; // to every question
     QString m_saveName;
 };
 
 void TestJournalWindow::init()
 {
-    m_oldCwd = QDir::currentPath();
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_messages.clear();
-    m_answer = QMessageBox::Yes;
+    setUpCase();
+    m_messages->setAnswer(QMessageBox::Yes); // to every question
     m_saveName.clear();
-    DialogHooks::setMessageHook([this](QMessageBox::Icon icon, QWidget *, const QString &,
-                                       const QString &text, QMessageBox::StandardButtons) {
-        m_messages.append({icon, text});
-        return m_answer;
-    });
     DialogHooks::setSaveFileNameHook([this](QWidget *, const QString &, const QString &,
                                             const QString &) { return m_saveName; });
     DialogHooks::setOpenUrlHook([](const QUrl &) { return true; });
@@ -133,29 +81,7 @@ void TestJournalWindow::init()
 
 void TestJournalWindow::cleanup()
 {
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_storedSpy;
-    m_storedSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    m_cable.reset();
-    VirtualHidBus::instance().detachAll();
-    DialogHooks::resetAll();
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
-    m_dir = nullptr;
-}
-
-void TestJournalWindow::makeWindow(const Journal::Options &options)
-{
-    m_window = new TemplateWindow(nullptr, Qt::WindowFlags());
-    m_window->show();
-    QVERIFY(m_window->startJournal(options));
-    m_dmm = m_window->findChild<MyDMM *>();
-    QVERIFY(m_dmm);
-    m_liveSpy = new QSignalSpy(m_dmm, &MyDMM::updateLiveData);
-    m_storedSpy = new QSignalSpy(m_dmm, &MyDMM::updateStoreData);
+    tearDownCase();
 }
 
 void TestJournalWindow::start()
@@ -210,33 +136,33 @@ void TestJournalWindow::everyReadingIsJournaled()
         QSettings("options.ini", QSettings::IniFormat).setValue("RecordAtTesttime", true);
     makeWindow(journalOptions());
     start();
-    feedLive(irFields(7.0f));
+    feedLive(MeterFields::ir(7.0f));
     if (obstacle == QLatin1String("pause"))
         child<QAction>("actionPause")->trigger();
     if (obstacle == QLatin1String("stored page"))
         child<QTabWidget>("tabWgTV")->setCurrentIndex(1);
     const int rows = m_window->models()->liveModel(DMMData::dmIR)->rowCount();
-    feedLive(irFields(42.5f, obstacle != QLatin1String("testtime")));
+    feedLive(MeterFields::ir(42.5f, obstacle != QLatin1String("testtime")));
     QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), rows + (recorded ? 1 : 0));
     stop();
 
-    QCOMPARE(
-        sqlite(journalPath(),
-               QStringLiteral("SELECT mode, stored, recorded, json_extract(fields, '$.res[0]'),"
-                              " json_extract(fields, '$.res[1]') FROM readings"
-                              " ORDER BY id DESC LIMIT 1")),
-        QStringLiteral("0|0|%1|42.5|GΩ").arg(recorded ? 1 : 0));
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings")),
+    QCOMPARE(SqliteShell::query(
+                 journalPath(),
+                 QStringLiteral("SELECT mode, stored, recorded, json_extract(fields, '$.res[0]'),"
+                                " json_extract(fields, '$.res[1]') FROM readings"
+                                " ORDER BY id DESC LIMIT 1")),
+             QStringLiteral("0|0|%1|42.5|GΩ").arg(recorded ? 1 : 0));
+    QCOMPARE(SqliteShell::query(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings")),
              QStringLiteral("2"));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_messages->isEmpty());
 }
 
 void TestJournalWindow::sessionKeepsCableAndEvents()
 {
     makeWindow(journalOptions());
     start();
-    feedLive(irFields(3.0f));
-    feedStored(irFields(4.0f));
+    feedLive(MeterFields::ir(3.0f));
+    feedStored(MeterFields::ir(4.0f));
     m_saveName = m_dir->filePath(QStringLiteral("stored.csv"));
     child<QAction>("actionExport")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_saveName), WaitMs);
@@ -244,22 +170,24 @@ void TestJournalWindow::sessionKeepsCableAndEvents()
     stop();
     // A second Start is a second session.
     start();
-    feedLive(irFields(5.0f));
+    feedLive(MeterFields::ir(5.0f));
     stop();
 
     const QString cable = QString::fromUtf8(m_cable->path());
-    QCOMPARE(sqlite(journalPath(),
-                    QStringLiteral("SELECT program, cable_path, cable_serial, ended >= started,"
-                                   " crashed, (SELECT COUNT(*) FROM readings r"
-                                   " WHERE r.session = s.id) FROM sessions s ORDER BY id")),
+    QCOMPARE(SqliteShell::query(
+                 journalPath(),
+                 QStringLiteral("SELECT program, cable_path, cable_serial, ended >= started,"
+                                " crashed, (SELECT COUNT(*) FROM readings r"
+                                " WHERE r.session = s.id) FROM sessions s ORDER BY id")),
              QStringLiteral("irmeter|%1|CABLE-7|1|0|2\nirmeter|%1|CABLE-7|1|0|1").arg(cable));
     QCOMPARE(
-        sqlite(journalPath(), QStringLiteral("SELECT session, kind, detail FROM events"
-                                             " ORDER BY id")),
+        SqliteShell::query(journalPath(), QStringLiteral("SELECT session, kind, detail FROM events"
+                                                         " ORDER BY id")),
         QStringLiteral("1|connected|\n1|exported|%1\n1|cleared|\n2|connected|").arg(m_saveName));
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT stored, recorded FROM readings"
-                                                  " WHERE session = 1 ORDER BY id")),
-             QStringLiteral("0|1\n1|1"));
+    QCOMPARE(
+        SqliteShell::query(journalPath(), QStringLiteral("SELECT stored, recorded FROM readings"
+                                                         " WHERE session = 1 ORDER BY id")),
+        QStringLiteral("0|1\n1|1"));
 }
 
 void TestJournalWindow::fullDiskIsSaidOnceAndTablesGoOn()
@@ -270,23 +198,23 @@ void TestJournalWindow::fullDiskIsSaidOnceAndTablesGoOn()
     start();
     const int count = 150;
     for (int i = 0; i < count; ++i)
-        m_cable->sendSerial(MeterFrameEncoder::liveFrame(irFields(float(i + 1))));
+        m_cable->sendSerial(MeterFrameEncoder::liveFrame(MeterFields::ir(float(i + 1))));
     QTRY_COMPARE_WITH_TIMEOUT(m_liveSpy->count(), count, WaitMs);
     m_window->journal()->flush();
-    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, WaitMs);
-    QCOMPARE(m_messages.first().icon, QMessageBox::Warning);
-    QVERIFY2(m_messages.first().text.contains(QLatin1String("disk is full")),
-             qPrintable(m_messages.first().text));
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages->size(), 1, WaitMs);
+    QCOMPARE(m_messages->first().icon, QMessageBox::Warning);
+    QVERIFY2(m_messages->first().text.contains(QLatin1String("disk is full")),
+             qPrintable(m_messages->first().text));
     // More readings and another write attempt: still one message.
     for (int i = 0; i < 20; ++i)
-        feedLive(irFields(500.0f + i));
+        feedLive(MeterFields::ir(500.0f + i));
     m_window->journal()->flush();
     QTest::qWait(50);
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages->size(), 1);
     QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), count + 20);
     const qint64 saved = m_window->journal()->saved();
     QVERIFY2(saved < count, QByteArray::number(saved));
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings")),
+    QCOMPARE(SqliteShell::query(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings")),
              QString::number(saved));
 }
 
@@ -311,29 +239,32 @@ void TestJournalWindow::restoreAfterKilledInstances()
     const QString progress =
         QStringLiteral("SELECT COUNT(*) FROM (SELECT session FROM readings GROUP BY session"
                        " HAVING SUM(stored) > 0 AND SUM(1 - recorded) > 0)");
-    QTRY_COMPARE_WITH_TIMEOUT(sqlite(journalPath(), progress), QStringLiteral("2"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(SqliteShell::query(journalPath(), progress), QStringLiteral("2"),
+                              60000);
     first.kill();
     second.kill();
     QVERIFY(first.waitForFinished(30000));
     QVERIFY(second.waitForFinished(30000));
 
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions"
-                                                  " WHERE ended IS NULL")),
+    QCOMPARE(SqliteShell::query(journalPath(), QStringLiteral("PRAGMA integrity_check")),
+             QStringLiteral("ok"));
+    QCOMPARE(SqliteShell::query(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions"
+                                                              " WHERE ended IS NULL")),
              QStringLiteral("2"));
-    const QString newest = sqlite(journalPath(), QStringLiteral("SELECT MAX(id) FROM sessions"));
+    const QString newest =
+        SqliteShell::query(journalPath(), QStringLiteral("SELECT MAX(id) FROM sessions"));
     // What the newest session's tables held, by mode and page.
-    const QString expected =
-        sqlite(journalPath(), QStringLiteral("SELECT stored, mode, COUNT(*) FROM readings"
-                                             " WHERE session = %1 AND recorded = 1"
-                                             " GROUP BY stored, mode ORDER BY stored, mode")
-                                  .arg(newest));
+    const QString expected = SqliteShell::query(
+        journalPath(), QStringLiteral("SELECT stored, mode, COUNT(*) FROM readings"
+                                      " WHERE session = %1 AND recorded = 1"
+                                      " GROUP BY stored, mode ORDER BY stored, mode")
+                           .arg(newest));
 
     makeWindow(journalOptions());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().icon, QMessageBox::Question);
-    QVERIFY2(m_messages.first().text.contains(QLatin1String("restore")),
-             qPrintable(m_messages.first().text));
+    QCOMPARE(m_messages->size(), 1);
+    QCOMPARE(m_messages->first().icon, QMessageBox::Question);
+    QVERIFY2(m_messages->first().text.contains(QLatin1String("restore")),
+             qPrintable(m_messages->first().text));
     QStringList shown;
     for (int stored = 0; stored < 2; ++stored) {
         for (int mode = 0; mode < ModelSet::ModeCount; ++mode) {
@@ -351,30 +282,26 @@ void TestJournalWindow::restoreAfterKilledInstances()
 
     // Both killed sessions are ended now, marked as crashed; a later start
     // asks nothing.
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions"
-                                                  " WHERE ended IS NOT NULL AND crashed = 1")),
+    QCOMPARE(SqliteShell::query(journalPath(),
+                                QStringLiteral("SELECT COUNT(*) FROM sessions"
+                                               " WHERE ended IS NOT NULL AND crashed = 1")),
              QStringLiteral("2"));
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_storedSpy;
-    m_storedSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    m_messages.clear();
+    closeWindow();
+    m_messages->clear();
     makeWindow(journalOptions());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_messages->isEmpty());
 }
 
 void TestJournalWindow::sessionsAreListedOpenedAndDeleted()
 {
     makeWindow(journalOptions());
     start();
-    feedLive(irFields(1.0f));
-    feedLive(irFields(2.0f));
-    feedStored(irFields(3.0f));
+    feedLive(MeterFields::ir(1.0f));
+    feedLive(MeterFields::ir(2.0f));
+    feedStored(MeterFields::ir(3.0f));
     stop();
     start();
-    feedLive(irFields(4.0f));
+    feedLive(MeterFields::ir(4.0f));
     stop();
 
     SessionsDialog dialog(journalPath(), m_window);
@@ -398,8 +325,8 @@ void TestJournalWindow::sessionsAreListedOpenedAndDeleted()
 
     QVERIFY(dialog.deleteRow(1));
     QCOMPARE(dialog.table()->rowCount(), 1);
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions;"
-                                                  " SELECT COUNT(*) FROM readings")),
+    QCOMPARE(SqliteShell::query(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions;"
+                                                              " SELECT COUNT(*) FROM readings")),
              QStringLiteral("1\n1"));
     QVERIFY(!dialog.openRow(5));
 }
@@ -419,10 +346,10 @@ void TestJournalWindow::startAfterAPastSessionAsksFirst()
     makeWindow(journalOptions());
     start();
     // The live page is in front at the end, so new live readings are taken.
-    feedStored(irFields(3.0f));
+    feedStored(MeterFields::ir(3.0f));
     child<QTabWidget>("tabWgTV")->setCurrentIndex(0);
-    feedLive(irFields(1.0f));
-    feedLive(irFields(2.0f));
+    feedLive(MeterFields::ir(1.0f));
+    feedLive(MeterFields::ir(2.0f));
     stop();
 
     SessionsDialog dialog(journalPath(), m_window);
@@ -433,12 +360,12 @@ void TestJournalWindow::startAfterAPastSessionAsksFirst()
     QCOMPARE(live->rowCount(), 2);
     QCOMPARE(stored->rowCount(), 1);
 
-    m_messages.clear();
-    m_answer = QMessageBox::StandardButton(answer);
+    m_messages->clear();
+    m_messages->setAnswer(QMessageBox::StandardButton(answer));
     child<QAction>("actionStart")->trigger();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.first().icon, QMessageBox::Question);
-    QVERIFY(m_messages.first().text.contains(QStringLiteral("past session")));
+    QCOMPARE(m_messages->size(), 1);
+    QCOMPARE(m_messages->first().icon, QMessageBox::Question);
+    QVERIFY(m_messages->first().text.contains(QStringLiteral("past session")));
     if (!started) {
         // Nothing starts and the past session stays as it was shown.
         QTest::qWait(200);
@@ -446,7 +373,7 @@ void TestJournalWindow::startAfterAPastSessionAsksFirst()
         QCOMPARE(live->rowCount(), 2);
         QCOMPARE(stored->rowCount(), 1);
         m_window->journal()->flush();
-        QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions")),
+        QCOMPARE(SqliteShell::query(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions")),
                  QStringLiteral("1"));
         return;
     }
@@ -454,42 +381,43 @@ void TestJournalWindow::startAfterAPastSessionAsksFirst()
     // The tables hold only what the new session records.
     QCOMPARE(live->rowCount(), 0);
     QCOMPARE(stored->rowCount(), 0);
-    feedLive(irFields(4.0f));
+    feedLive(MeterFields::ir(4.0f));
     QCOMPARE(live->rowCount(), 1);
     stop();
     // Asked once: the next Start goes straight on, its rows after these.
-    m_messages.clear();
+    m_messages->clear();
     start();
-    QCOMPARE(m_messages.size(), 0);
-    feedLive(irFields(5.0f));
+    QCOMPARE(m_messages->size(), 0);
+    feedLive(MeterFields::ir(5.0f));
     QCOMPARE(live->rowCount(), 2);
     stop();
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings"
-                                                  " GROUP BY session ORDER BY session")),
-             QStringLiteral("3\n1\n1"));
+    QCOMPARE(
+        SqliteShell::query(journalPath(), QStringLiteral("SELECT COUNT(*) FROM readings"
+                                                         " GROUP BY session ORDER BY session")),
+        QStringLiteral("3\n1\n1"));
 }
 
 void TestJournalWindow::pastSessionIsNotOpenedWhileRecording()
 {
     makeWindow(journalOptions());
     start();
-    feedLive(irFields(1.0f));
+    feedLive(MeterFields::ir(1.0f));
     stop();
     start();
-    feedLive(irFields(2.0f));
-    feedLive(irFields(3.0f));
+    feedLive(MeterFields::ir(2.0f));
+    feedLive(MeterFields::ir(3.0f));
     m_window->journal()->flush();
 
     SessionsDialog dialog(journalPath(), m_window);
-    m_messages.clear();
+    m_messages->clear();
     QVERIFY(!dialog.openRow(1));
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().text.contains(QStringLiteral("Stop the recording")));
+    QCOMPARE(m_messages->size(), 1);
+    QVERIFY(m_messages->first().text.contains(QStringLiteral("Stop the recording")));
     // The recording goes on, its rows (both sessions') untouched, and the
     // next reading joins them.
     QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), 3);
     QVERIFY(!m_window->pastSessionShown());
-    feedLive(irFields(4.0f));
+    feedLive(MeterFields::ir(4.0f));
     QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), 4);
     stop();
 }
@@ -515,9 +443,9 @@ void TestJournalWindow::limitsChangedInTheOptionsApplyAtOnce()
     QCOMPARE(m_window->journalMaxDays(), 365);
     QCOMPARE(m_window->journalMaxMiB(), 2048);
     start();
-    feedLive(irFields(1.0f));
+    feedLive(MeterFields::ir(1.0f));
     stop();
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions")),
+    QCOMPARE(SqliteShell::query(journalPath(), QStringLiteral("SELECT COUNT(*) FROM sessions")),
              QStringLiteral("2"));
 
     QSignalSpy applied(m_window->journal(), &Journal::limitsApplied);
@@ -546,7 +474,7 @@ void TestJournalWindow::limitsChangedInTheOptionsApplyAtOnce()
     QCOMPARE(m_window->journalMaxMiB(), 100);
     QVERIFY2(applied.wait(WaitMs), "the new limits were never applied");
     // The old session went; this window's own, ended a moment ago, stays.
-    QCOMPARE(sqlite(journalPath(), QStringLiteral("SELECT cable_serial FROM sessions")),
+    QCOMPARE(SqliteShell::query(journalPath(), QStringLiteral("SELECT cable_serial FROM sessions")),
              QStringLiteral("CABLE-7"));
     QSettings s("options.ini", QSettings::IniFormat);
     QCOMPARE(s.value("JournalMaxDays").toInt(), 30);

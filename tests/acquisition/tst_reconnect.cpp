@@ -2,16 +2,17 @@
 // loss message; with it on the session stays open and the same cable is
 // reopened when it returns. Driven end to end through virtual cables that are
 // unplugged and plugged in again, with the real window offscreen.
-#include "../cmdsched/watchdog.h"
 #include "cablewatch.h"
 #include "datamodel.h"
-#include "dialoghooks.h"
 #include "journal.h"
+#include "meterfields.h"
 #include "meterframeencoder.h"
 #include "mydmm.h"
+#include "sqliteshell.h"
+#include "stepwatchdog.h"
 #include "templatewindow.h"
-#include "virtualhidbus.h"
 #include "virtualmetercable.h"
+#include "windowfixture.h"
 
 #include <qcustomplot.h>
 
@@ -19,51 +20,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 constexpr int WaitMs = 10000;
 // Long enough for several polls of a watch: what it would take, it would have.
 constexpr int SeveralPollsMs = 3 * CableWatch::PollIntervalMs;
 const QString LostText = QStringLiteral("Cable lost - waiting for it to return");
-
-// What the sqlite3 program reads from `file`; an error text when it fails.
-QString sqlite(const QString &file, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 const QString LossMessage =
     QStringLiteral("Data communication error.The equipment may have been disconnected.");
-
-MeterFrameEncoder::Fields irFields(float res)
-{
-    MeterFrameEncoder::Fields f;
-    f.mode = MeterFrameEncoder::IR;
-    f.res = res;
-    f.resUnit = 1; // GOhm
-    f.vset = 500;
-    f.vout = 498;
-    f.current = 1.5f;
-    f.testing = 1;
-    return f;
-}
 
 HIDDevInfo info(const QString &path, const QString &serial, ushort pid = 0xE429, int iface = 0)
 {
@@ -77,7 +51,7 @@ HIDDevInfo info(const QString &path, const QString &serial, ushort pid = 0xE429,
 }
 } // namespace
 
-class TestReconnect : public QObject
+class TestReconnect : public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -98,19 +72,12 @@ private slots:
 
 private:
     void writeOptions(bool reconnect);
-    void makeWindow();
+    void makeWindow() { openWindow(); }
     void start(const QString &serial);
     void feedLive(float res);
     // The step under way, for the watchdog's message.
-    void step(const char *what);
+    void step(const char *what) { m_watchdog->step(what); }
     QWidget *waitForModal();
-    template <typename T> T *child(const char *name)
-    {
-        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
     int liveRows() const { return m_window->currentLiveModel()->rowCount(QModelIndex()); }
     QList<double> plotValues()
     {
@@ -122,64 +89,22 @@ private:
     }
     QString linkState() { return child<QLabel>("lblLinkState")->text(); }
 
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
-    TemplateWindow *m_window = nullptr;
-    MyDMM *m_dmm = nullptr;
-    std::shared_ptr<VirtualMeterCable> m_cable;
-    QSignalSpy *m_liveSpy = nullptr;
-    QStringList m_messages;
-    std::unique_ptr<Watchdog> m_watchdog;
-    std::mutex m_stepMutex;
-    QByteArray m_step;
+    std::unique_ptr<StepWatchdog> m_watchdog;
 };
-
-void TestReconnect::step(const char *what)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_stepMutex);
-        m_step = QByteArray(QTest::currentTestFunction()) + ": " + what;
-    }
-    m_watchdog->beat();
-}
 
 void TestReconnect::init()
 {
     // A step that blocks (a reader thread that never ends) fails with its
     // name instead of hanging until CTest kills the program.
-    m_watchdog = std::make_unique<Watchdog>(std::chrono::seconds(60), [this] {
-        std::lock_guard<std::mutex> lock(m_stepMutex);
-        return m_step;
-    });
+    m_watchdog = std::make_unique<StepWatchdog>(std::chrono::seconds(60));
     step("init");
-    m_oldCwd = QDir::currentPath();
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_messages.clear();
-    DialogHooks::setMessageHook([this](QMessageBox::Icon icon, QWidget *, const QString &,
-                                       const QString &text, QMessageBox::StandardButtons) {
-        m_messages << (icon == QMessageBox::Critical ? QStringLiteral("critical: ")
-                                                     : QStringLiteral("other: ")) +
-                          text;
-        return QMessageBox::Ok;
-    });
+    setUpCase();
 }
 
 void TestReconnect::cleanup()
 {
     step("cleanup");
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    m_dmm = nullptr;
-    m_cable.reset();
-    VirtualHidBus::instance().detachAll();
-    DialogHooks::resetAll();
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
-    m_dir = nullptr;
+    tearDownCase();
     m_watchdog.reset();
 }
 
@@ -188,16 +113,6 @@ void TestReconnect::writeOptions(bool reconnect)
     QFile f(QStringLiteral("options.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("[General]\nReconnect=") + (reconnect ? "true" : "false") + "\n");
-}
-
-void TestReconnect::makeWindow()
-{
-    m_window = new TemplateWindow(nullptr, Qt::WindowFlags());
-    m_window->show();
-    m_dmm = m_window->findChild<MyDMM *>();
-    QVERIFY(m_dmm);
-    // Connected after the window, so a recorded emission has been handled.
-    m_liveSpy = new QSignalSpy(m_dmm, &MyDMM::updateLiveData);
 }
 
 void TestReconnect::start(const QString &serial)
@@ -212,7 +127,7 @@ void TestReconnect::feedLive(float res)
 {
     step("feed a live reading");
     const int before = m_liveSpy->count();
-    m_cable->sendSerial(MeterFrameEncoder::liveFrame(irFields(res)));
+    m_cable->sendSerial(MeterFrameEncoder::liveFrame(MeterFields::ir(res)));
     QTRY_COMPARE_WITH_TIMEOUT(m_liveSpy->count(), before + 1, WaitMs);
 }
 
@@ -316,7 +231,8 @@ void TestReconnect::lossAndReturn()
     if (!reconnect) {
         step("unplug without reconnecting");
         m_cable->unplug();
-        QTRY_COMPARE_WITH_TIMEOUT(m_messages, QStringList{"critical: " + LossMessage}, WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_messages->tagged(), QStringList{"critical: " + LossMessage},
+                                  WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!m_dmm->actived(), WaitMs);
         QVERIFY(!child<QAction>("actionStart")->isChecked());
         QVERIFY(!child<QAction>("actionStart")->isCheckable());
@@ -326,11 +242,11 @@ void TestReconnect::lossAndReturn()
         QVERIFY(!again->isOpen());
         QCOMPARE(lost.count(), 0);
         QCOMPARE(back.count(), 0);
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages->size(), 1);
         QCOMPARE(liveRows(), 1);
         QCOMPARE(linkState(), QString());
         m_window->journal()->flush();
-        QCOMPARE(sqlite(journal, QStringLiteral("SELECT kind FROM events ORDER BY id")),
+        QCOMPARE(SqliteShell::query(journal, QStringLiteral("SELECT kind FROM events ORDER BY id")),
                  QStringLiteral("connected\ncable-lost"));
         return;
     }
@@ -363,7 +279,7 @@ void TestReconnect::lossAndReturn()
     for (const QList<QVariant> &args : back)
         QVERIFY(args.at(0).toLongLong() >= 0);
     QCOMPARE(m_cable->openCount(), 1);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_messages->isEmpty());
     // Neither the end nor the start of a session was signalled.
     QCOMPARE(opened.count(), 0);
     QCOMPARE(closed.count(), 0);
@@ -393,16 +309,18 @@ void TestReconnect::lossAndReturn()
     // The journal holds one ended session with every reading, paused or
     // not, and one loss, return and gap (its length in ms) per cycle.
     m_window->journal()->flush();
-    QCOMPARE(sqlite(journal, QStringLiteral("SELECT COUNT(*), SUM(ended IS NOT NULL),"
-                                            " (SELECT COUNT(*) FROM readings) FROM sessions")),
+    QCOMPARE(SqliteShell::query(journal,
+                                QStringLiteral("SELECT COUNT(*), SUM(ended IS NOT NULL),"
+                                               " (SELECT COUNT(*) FROM readings) FROM sessions")),
              QStringLiteral("1|1|%1").arg(1 + cycles));
     QStringList events{QStringLiteral("connected|0")};
     for (int c = 0; c < cycles; ++c)
         events << QStringLiteral("cable-lost|0") << QStringLiteral("reconnected|0")
                << QStringLiteral("gap|1");
     QCOMPARE(
-        sqlite(journal, QStringLiteral("SELECT kind, COALESCE(detail, '') GLOB '[0-9]*' FROM events"
-                                       " ORDER BY id")),
+        SqliteShell::query(
+            journal, QStringLiteral("SELECT kind, COALESCE(detail, '') GLOB '[0-9]*' FROM events"
+                                    " ORDER BY id")),
         events.join(QLatin1Char('\n')));
 }
 
@@ -445,7 +363,7 @@ void TestReconnect::otherCableNotTaken()
     QVERIFY(!other->isOpen());
     feedLive(2.0f);
     QCOMPARE(liveRows(), 2);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_messages->isEmpty());
 }
 
 void TestReconnect::stopWhileWaiting_data()
@@ -483,7 +401,7 @@ void TestReconnect::stopWhileWaiting()
     QVERIFY(!child<QAction>("actionStart")->isChecked());
     QVERIFY(!child<QAction>("actionStart")->isCheckable());
     QCOMPARE(linkState(), QString());
-    QCOMPARE(m_messages, messages);
+    QCOMPARE(m_messages->tagged(), messages);
 
     step("plug the cable in after the stop");
     m_cable = VirtualMeterCable::plugIn(QStringLiteral("SER-1"));
@@ -515,7 +433,7 @@ void TestReconnect::partFrameAtLossHoldsNothingBack()
     // The cable is pulled early in a frame longer than a live one: its header,
     // length field and type byte are all that arrived.
     step("send the start of a frame");
-    const QByteArray live = MeterFrameEncoder::liveFrame(irFields(6.0f));
+    const QByteArray live = MeterFrameEncoder::liveFrame(MeterFields::ir(6.0f));
     const int length = live.size() + 16 - 4;
     const QByteArray start = QByteArray::fromHex("abcd") + char(length >> 8) + char(length & 0xFF) +
                              QByteArray::fromHex("03");
@@ -557,7 +475,8 @@ void TestReconnect::optionsDialogSwitchesReconnect()
     start(QStringLiteral("SER-1"));
     QSignalSpy lost(m_dmm, &MyDMM::linkLost);
     m_cable->unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(m_messages, QStringList{"critical: " + LossMessage}, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages->tagged(), QStringList{"critical: " + LossMessage},
+                              WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_dmm->actived(), WaitMs);
     QCOMPARE(lost.count(), 0);
 
@@ -574,7 +493,7 @@ void TestReconnect::optionsDialogSwitchesReconnect()
     start(QStringLiteral("SER-1"));
     m_cable->unplug();
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, WaitMs);
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages->size(), 1);
 }
 
 QTEST_MAIN(TestReconnect)

@@ -3,7 +3,6 @@
 // back; unchecked, a change of the device set stops reading as before.
 // Driven through virtual console cables unplugged and plugged in again.
 
-#include "../cmdsched/watchdog.h"
 #include "clickpanel.h"
 #include "consolecablematch.h"
 #include "consolemenus.h"
@@ -11,6 +10,7 @@
 #include "hiddevice.h"
 #include "hiddevicecontroller.h"
 #include "recordarea.h"
+#include "stepwatchdog.h"
 #include "virtualconsolecable.h"
 #include "virtualhidbus.h"
 
@@ -22,7 +22,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -83,33 +82,19 @@ private:
     // A form with reconnecting as given, connected to a cable with `serial`.
     void connectForm(bool reconnect, const QString &serial);
     void feedFrame();
-    void step(const char *what);
+    void step(const char *what) { m_watchdog->step(what); }
 
     std::unique_ptr<ConsoleTestForm> m_form;
     std::shared_ptr<VirtualConsoleCable> m_cable;
     std::unique_ptr<QSignalSpy> m_decoded;
-    std::unique_ptr<Watchdog> m_watchdog;
-    std::mutex m_stepMutex;
-    QByteArray m_step;
+    std::unique_ptr<StepWatchdog> m_watchdog;
 };
-
-void TstConsoleReconnect::step(const char *what)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_stepMutex);
-        m_step = QByteArray(QTest::currentTestFunction()) + ": " + what;
-    }
-    m_watchdog->beat();
-}
 
 void TstConsoleReconnect::init()
 {
     // A step that blocks (a reader thread that never ends) fails with its
     // name instead of hanging until CTest kills the program.
-    m_watchdog = std::make_unique<Watchdog>(std::chrono::seconds(60), [this] {
-        std::lock_guard<std::mutex> lock(m_stepMutex);
-        return m_step;
-    });
+    m_watchdog = std::make_unique<StepWatchdog>(std::chrono::seconds(60));
     step("init");
 }
 

@@ -1,11 +1,11 @@
 #include "journal.h"
 #include "journalstore.h"
 #include "sessionlock.h"
+#include "sqliteshell.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -46,16 +46,6 @@ JournalSession makeSession(const QString &program, const QString &serial)
     s.cablePath = QStringLiteral("/dev/hidraw7");
     s.cableSerial = serial;
     return s;
-}
-
-// The answer of the sqlite3 program, a reader that is not ours.
-QString sqlite(const QString &file, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 QByteArray readAll(const QString &file)
@@ -115,27 +105,31 @@ void TestJournal::writesWhatAnotherReaderSees()
         QCOMPARE(journal.saved(), 3);
         QCOMPARE(problems.count(), 0);
 
-        QCOMPARE(sqlite(path, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-        QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version")),
+        QCOMPARE(SqliteShell::query(path, QStringLiteral("PRAGMA journal_mode")),
+                 QStringLiteral("wal"));
+        QCOMPARE(SqliteShell::query(path, QStringLiteral("PRAGMA user_version")),
                  QString::number(JournalStore::SchemaVersion));
-        QCOMPARE(sqlite(path, QStringLiteral("SELECT program, model, version, cable_path,"
-                                             " cable_serial, ended >= started, crashed"
-                                             " FROM sessions")),
-                 QStringLiteral("irmeter|NORWEN2|1.0.0|/dev/hidraw7|SN42|1|0"));
-        QCOMPARE(sqlite(path, QStringLiteral(
-                                  "SELECT time, utc_offset, mode, stored, recorded,"
-                                  " json_extract(fields, '$.res[0]'),"
-                                  " json_extract(fields, '$.res[1]'),"
-                                  " json_extract(fields, '$.res[2]'),"
-                                  " json_type(fields, '$.current[0]'),"
-                                  " json_extract(fields, '$.testing'),"
-                                  " json_extract(fields, '$.coupling'),"
-                                  " json_extract(fields, '$.aux_word') FROM readings ORDER BY id")),
+        QCOMPARE(
+            SqliteShell::query(path, QStringLiteral("SELECT program, model, version, cable_path,"
+                                                    " cable_serial, ended >= started, crashed"
+                                                    " FROM sessions")),
+            QStringLiteral("irmeter|NORWEN2|1.0.0|/dev/hidraw7|SN42|1|0"));
+        QCOMPARE(SqliteShell::query(
+                     path, QStringLiteral(
+                               "SELECT time, utc_offset, mode, stored, recorded,"
+                               " json_extract(fields, '$.res[0]'),"
+                               " json_extract(fields, '$.res[1]'),"
+                               " json_extract(fields, '$.res[2]'),"
+                               " json_type(fields, '$.current[0]'),"
+                               " json_extract(fields, '$.testing'),"
+                               " json_extract(fields, '$.coupling'),"
+                               " json_extract(fields, '$.aux_word') FROM readings ORDER BY id")),
                  QStringLiteral("1765555200000|3600|0|1|0|100.25|MΩ|100.3|null|1|AC|7000\n"
                                 "1765555200250|3600|1|0|1|101.25|MΩ|101.3|null|0|AC|7001\n"
                                 "1765555200500|3600|2|0|0|102.25|MΩ|102.3|null|1|AC|7002"));
-        QCOMPARE(sqlite(path, QStringLiteral("SELECT kind, detail FROM events ORDER BY id")),
-                 QStringLiteral("exported|/tmp/a b.csv\ncleared|"));
+        QCOMPARE(
+            SqliteShell::query(path, QStringLiteral("SELECT kind, detail FROM events ORDER BY id")),
+            QStringLiteral("exported|/tmp/a b.csv\ncleared|"));
     }
     // And our own reader gives back every field with its type.
     JournalStore store;
@@ -223,8 +217,10 @@ void TestJournal::damagedFileIsMovedAside()
     journal.append(makeReading(5));
     journal.flush();
     QCOMPARE(journal.saved(), 1);
-    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")), QStringLiteral("1"));
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("PRAGMA integrity_check")),
+             QStringLiteral("ok"));
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+             QStringLiteral("1"));
 }
 
 void TestJournal::lockedFileIsMovedAside()
@@ -285,15 +281,16 @@ void TestJournal::newerFileIsLeftAlone()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("j.sqlite"));
-    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE future(x);"
-                                         " PRAGMA user_version=99;")),
-             QStringLiteral("wal"));
+    QCOMPARE(
+        SqliteShell::query(path, QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE future(x);"
+                                                " PRAGMA user_version=99;")),
+        QStringLiteral("wal"));
     Journal journal;
     QSignalSpy problems(&journal, &Journal::problem);
     QVERIFY(!journal.open(options(path)));
     QCOMPARE(problems.count(), 1);
     QCOMPARE(problems.first().at(0).value<JournalStore::Problem>(), JournalStore::Problem::Newer);
-    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("99"));
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("99"));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}, QDir::Files).size(), 0);
 }
 
@@ -326,12 +323,14 @@ void TestJournal::fullDiskIsReportedOnceAndNothingUnsavedCounts()
                  JournalStore::Problem::DiskFull);
         saved = journal.saved();
         QVERIFY2(saved >= 50 && saved < 4050, QByteArray::number(saved));
-        QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+        QCOMPARE(SqliteShell::query(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
                  QString::number(saved));
     }
     // After the program ends the file is whole and holds what was counted.
-    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")), QString::number(saved));
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("PRAGMA integrity_check")),
+             QStringLiteral("ok"));
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+             QString::number(saved));
 }
 
 void TestJournal::twoJournalsOnOneFileKeepTheirSessions()
@@ -358,11 +357,13 @@ void TestJournal::twoJournalsOnOneFileKeepTheirSessions()
     b.flush();
     QCOMPARE(a.saved(), 400);
     QCOMPARE(b.saved(), 400);
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT s.cable_serial, COUNT(*), MIN(r.time), MAX(r.time)"
-                                         " FROM readings r JOIN sessions s ON s.id = r.session"
-                                         " GROUP BY s.id ORDER BY s.cable_serial")),
+    QCOMPARE(SqliteShell::query(
+                 path, QStringLiteral("SELECT s.cable_serial, COUNT(*), MIN(r.time), MAX(r.time)"
+                                      " FROM readings r JOIN sessions s ON s.id = r.session"
+                                      " GROUP BY s.id ORDER BY s.cable_serial")),
              QStringLiteral("A|400|1000000|1099750\nB|400|9000000|9099750"));
-    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("PRAGMA integrity_check")),
+             QStringLiteral("ok"));
 }
 
 void TestJournal::orphanIsASessionWithoutLivingOwner()
@@ -451,10 +452,11 @@ bool makeAgedJournal(const QString &path)
 // went with the deleted ones.
 void verifyKept(const QString &path, const QString &kept)
 {
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT cable_serial FROM sessions ORDER BY id"))
-                 .replace(QLatin1Char('\n'), QLatin1Char('|')),
-             kept);
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+    QCOMPARE(
+        SqliteShell::query(path, QStringLiteral("SELECT cable_serial FROM sessions ORDER BY id"))
+            .replace(QLatin1Char('\n'), QLatin1Char('|')),
+        kept);
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
              QString::number(200 * (kept.count(QLatin1Char('|')) + 1)));
 }
 } // namespace
@@ -541,7 +543,8 @@ void TestJournal::waitingReadingsAreBoundedWhileTheDiskStaysFull()
     QVERIFY2(
         waiting >= 0 && waiting <= qMax(maxPending, batch),
         qPrintable(QStringLiteral("saved %1 dropped %2 of %3").arg(saved).arg(dropped).arg(total)));
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT COUNT(*) FROM readings")), QString::number(saved));
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("SELECT COUNT(*) FROM readings")),
+             QString::number(saved));
 }
 
 void TestJournal::earlierVersionIsMigratedKeepingItsSessions()
@@ -569,11 +572,11 @@ void TestJournal::earlierVersionIsMigratedKeepingItsSessions()
         " '{\"res\":[12.5,\"GΩ\",\"12.5\"]}');"
         "INSERT INTO readings VALUES(2, 7, 1765555202000, 0, 4, 1, 0, '{\"testing\":true}');"
         "PRAGMA user_version=1;");
-    QCOMPARE(sqlite(path, version1), QStringLiteral("wal"));
+    QCOMPARE(SqliteShell::query(path, version1), QStringLiteral("wal"));
 
     JournalStore store;
     QCOMPARE(store.open(path, {}), JournalStore::OpenResult::Opened);
-    QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version")),
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("PRAGMA user_version")),
              QString::number(JournalStore::SchemaVersion));
     const QList<JournalSession> sessions = store.sessions();
     QCOMPARE(sessions.size(), 1);
@@ -595,7 +598,7 @@ void TestJournal::earlierVersionIsMigratedKeepingItsSessions()
     QVERIFY(store.begin());
     QVERIFY(store.keepOutbox(m));
     QVERIFY(store.commit());
-    QCOMPARE(sqlite(path, QStringLiteral("SELECT target, run, sequence FROM outbox")),
+    QCOMPARE(SqliteShell::query(path, QStringLiteral("SELECT target, run, sequence FROM outbox")),
              QStringLiteral("mqtt://127.0.0.1:1883/irm/SN9/reading|r1|1"));
 }
 
@@ -649,9 +652,9 @@ void TestJournal::outboxKeepsMessagesUntilAcknowledged()
     journal.keep(message(other, QStringLiteral("o"), 1));
     journal.acknowledge(QStringLiteral("a"), 2);
     journal.flush();
-    QCOMPARE(
-        sqlite(path, QStringLiteral("SELECT group_concat(sequence) FROM outbox WHERE run = 'a'")),
-        QStringLiteral("1,3,4,5,6"));
+    QCOMPARE(SqliteShell::query(
+                 path, QStringLiteral("SELECT group_concat(sequence) FROM outbox WHERE run = 'a'")),
+             QStringLiteral("1,3,4,5,6"));
     journal.acknowledge(QStringLiteral("a"), 4);
     journal.acknowledge(QStringLiteral("a"), 5);
     // Kept by run "b" after those: an earlier run's messages come first.
@@ -666,7 +669,8 @@ void TestJournal::outboxKeepsMessagesUntilAcknowledged()
     QCOMPARE(read(journal, earlier), QStringLiteral("a:1 a:3"));
     // Read on from the last one's row.
     earlier.after =
-        sqlite(path, QStringLiteral("SELECT id FROM outbox WHERE run = 'a' AND sequence = 3"))
+        SqliteShell::query(path,
+                           QStringLiteral("SELECT id FROM outbox WHERE run = 'a' AND sequence = 3"))
             .toLongLong();
     QCOMPARE(read(journal, earlier), QStringLiteral("a:6"));
     earlier.run = QStringLiteral("a");

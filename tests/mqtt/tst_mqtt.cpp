@@ -7,6 +7,7 @@
 #include "mqttcredentials.h"
 #include "mqttpublisher.h"
 #include "mqtttarget.h"
+#include "sqliteshell.h"
 #include "testbroker.h"
 #include "testsubscriber.h"
 
@@ -118,16 +119,6 @@ QProcessEnvironment journalEnvironment(const QString &file)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("IRM_JOURNAL"), file);
     return env;
-}
-
-// The answer of the sqlite3 program, a reader that is not ours.
-QString sqlite(const QString &file, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
-    if (!p.waitForFinished(WaitMs) || p.exitCode() != 0)
-        return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 qint64 highestSequence(const TestSubscriber &subscriber)
@@ -506,7 +497,8 @@ void TestMqtt::queueOverflowWaitsInTheJournal()
     const QString fault = orderFault(subscriber.sequences(), &distinct);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(qint64(distinct.size()), summary.readings);
-    QCOMPARE(sqlite(journal, QStringLiteral("SELECT COUNT(*) FROM outbox")), QStringLiteral("0"));
+    QCOMPARE(SqliteShell::query(journal, QStringLiteral("SELECT COUNT(*) FROM outbox"), WaitMs),
+             QStringLiteral("0"));
 }
 
 void TestMqtt::killedRunIsSentFirstByTheNext()
@@ -536,11 +528,14 @@ void TestMqtt::killedRunIsSentFirstByTheNext()
     // What the journal holds of the first run: all of it must reach the
     // broker. The last reading's message may have missed the last commit.
     const qint64 journalled =
-        sqlite(journal,
-               QStringLiteral("SELECT COUNT(*) FROM readings WHERE session = (SELECT MIN(id) "
-                              "FROM sessions)"))
+        SqliteShell::query(
+            journal,
+            QStringLiteral("SELECT COUNT(*) FROM readings WHERE session = (SELECT MIN(id) "
+                           "FROM sessions)"),
+            WaitMs)
             .toLongLong();
-    const QString waiting = sqlite(journal, QStringLiteral("SELECT COUNT(*) FROM outbox"));
+    const QString waiting =
+        SqliteShell::query(journal, QStringLiteral("SELECT COUNT(*) FROM outbox"), WaitMs);
     QVERIFY2(journalled > seenBefore.size(), qPrintable(QString::number(journalled)));
     QVERIFY2(waiting.toLongLong() > 0, qPrintable(waiting));
 
@@ -559,7 +554,8 @@ void TestMqtt::killedRunIsSentFirstByTheNext()
     const Summary summary = summaryOf(err);
     QCOMPARE(summary.published, qint64(Count));
     QCOMPARE(summary.resent, waiting.toLongLong());
-    QCOMPARE(sqlite(journal, QStringLiteral("SELECT COUNT(*) FROM outbox")), QStringLiteral("0"));
+    QCOMPARE(SqliteShell::query(journal, QStringLiteral("SELECT COUNT(*) FROM outbox"), WaitMs),
+             QStringLiteral("0"));
 
     // Every reading of the first run at least once and in order, then the new ones.
     QTRY_VERIFY_WITH_TIMEOUT(readingsOf(subscriber).size() >= int(journalled) - 1 + Count, WaitMs);

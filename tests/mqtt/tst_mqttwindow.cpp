@@ -3,23 +3,22 @@
 // connection at all; settings that cannot work are said in the tool bar while
 // the readings are still shown.
 #include "datamodel.h"
-#include "dialoghooks.h"
+#include "meterfields.h"
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
+#include "stepwatchdog.h"
 #include "templatewindow.h"
 #include "testbroker.h"
 #include "testsubscriber.h"
-#include "virtualhidbus.h"
 #include "virtualmetercable.h"
-#include "watchdog.h"
+#include "windowfixture.h"
 #include "windowpublishing.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -29,7 +28,6 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -38,25 +36,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <mutex>
+#include <memory>
 
 namespace {
 constexpr int WaitMs = 20000;
 
 using Fields = MeterFrameEncoder::Fields;
-
-Fields irFields(float res)
-{
-    Fields f;
-    f.mode = MeterFrameEncoder::IR;
-    f.res = res;
-    f.resUnit = 1; // GOhm
-    f.vset = 500;
-    f.vout = 498;
-    f.current = 1.5f;
-    f.testing = 1;
-    return f;
-}
 
 // A socket listening on 127.0.0.1 that notes whether anyone connected.
 class Listener
@@ -114,7 +99,7 @@ void writeOptions(const QMap<QString, QString> &values)
 }
 } // namespace
 
-class TestMqttWindow : public QObject
+class TestMqttWindow : public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -132,77 +117,29 @@ private slots:
     void refusedPublishersReadingsAreCounted();
 
 private:
-    void step(const char *what);
+    void step(const char *what) { m_watchdog->step(what); }
     void makeWindow();
     void start();
     void feed(float res, bool stored);
     QString label() const { return child<QLabel>("lblLinkState")->text(); }
-    template <typename T> T *child(const char *name) const
-    {
-        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
     void skipWithoutBroker();
 
-    std::unique_ptr<Watchdog> m_watchdog;
-    std::mutex m_stepMutex;
-    QByteArray m_step;
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
-    TemplateWindow *m_window = nullptr;
-    std::shared_ptr<VirtualMeterCable> m_cable;
-    QSignalSpy *m_liveSpy = nullptr;
-    QSignalSpy *m_storedSpy = nullptr;
-    QStringList m_messages;
+    std::unique_ptr<StepWatchdog> m_watchdog;
 };
-
-void TestMqttWindow::step(const char *what)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_stepMutex);
-        m_step = QByteArray(QTest::currentTestFunction()) + ": " + what;
-    }
-    m_watchdog->beat();
-}
 
 void TestMqttWindow::init()
 {
     // Every wait below is bounded; a step that blocks all the same fails
     // with its name instead of hanging until CTest kills the program.
-    m_watchdog = std::make_unique<Watchdog>(std::chrono::seconds(90), [this] {
-        std::lock_guard<std::mutex> lock(m_stepMutex);
-        return m_step;
-    });
+    m_watchdog = std::make_unique<StepWatchdog>(std::chrono::seconds(90));
     step("init");
-    m_oldCwd = QDir::currentPath();
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_messages.clear();
-    DialogHooks::setMessageHook([this](QMessageBox::Icon, QWidget *, const QString &,
-                                       const QString &text, QMessageBox::StandardButtons) {
-        m_messages << text;
-        return QMessageBox::Ok;
-    });
+    setUpCase();
 }
 
 void TestMqttWindow::cleanup()
 {
     step("cleanup");
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_storedSpy;
-    m_storedSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    m_cable.reset();
-    VirtualHidBus::instance().detachAll();
-    DialogHooks::resetAll();
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
-    m_dir = nullptr;
+    tearDownCase();
     m_watchdog.reset();
 }
 
@@ -215,12 +152,7 @@ void TestMqttWindow::skipWithoutBroker()
 void TestMqttWindow::makeWindow()
 {
     step("make the window");
-    m_window = new TemplateWindow(nullptr, Qt::WindowFlags());
-    m_window->show();
-    auto *dmm = m_window->findChild<MyDMM *>();
-    QVERIFY(dmm);
-    m_liveSpy = new QSignalSpy(dmm, &MyDMM::updateLiveData);
-    m_storedSpy = new QSignalSpy(dmm, &MyDMM::updateStoreData);
+    openWindow();
 }
 
 void TestMqttWindow::start()
@@ -237,8 +169,8 @@ void TestMqttWindow::feed(float res, bool stored)
     step(stored ? "feed a stored reading" : "feed a live reading");
     QSignalSpy *spy = stored ? m_storedSpy : m_liveSpy;
     const int before = spy->count();
-    m_cable->sendSerial(stored ? MeterFrameEncoder::storedFrame(irFields(res))
-                               : MeterFrameEncoder::liveFrame(irFields(res)));
+    m_cable->sendSerial(stored ? MeterFrameEncoder::storedFrame(MeterFields::ir(res))
+                               : MeterFrameEncoder::liveFrame(MeterFields::ir(res)));
     QTRY_COMPARE_WITH_TIMEOUT(spy->count(), before + 1, WaitMs);
 }
 
@@ -291,7 +223,7 @@ void TestMqttWindow::eachReadingOnceInOrder()
     }
     // The status says online, and no box was shown.
     QVERIFY(subscriber.payloads(QStringLiteral("/status")).contains("online"));
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->texts().join('\n')));
 
     // Closing the window says "offline" after what is queued.
     step("close the window");
@@ -414,7 +346,7 @@ void TestMqttWindow::unworkableSettingsAreSaid()
         feed(1.0f + float(i), false);
     QCOMPARE(m_window->models()->liveModel(DMMData::dmIR)->rowCount(), 3);
     // Said once in the tool bar, never as a box.
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->texts().join('\n')));
     QVERIFY(label().contains(said));
 }
 
@@ -525,7 +457,7 @@ void TestMqttWindow::brokerStartedLateGetsEveryReading()
         QCOMPARE(o.value("source").toString(), i % 4 == 3 ? QString("stored") : QString("live"));
     }
     QCOMPARE(m_window->publishing()->missed(), 0);
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->texts().join('\n')));
 }
 
 void TestMqttWindow::refusedPublishersReadingsAreCounted()
@@ -556,7 +488,7 @@ void TestMqttWindow::refusedPublishersReadingsAreCounted()
                               WaitMs);
     // The readings the refused publisher held are counted, not lost unseen.
     QTRY_COMPARE_WITH_TIMEOUT(m_window->publishing()->missed(), qint64(Count), WaitMs);
-    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('\n')));
+    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->texts().join('\n')));
 }
 
 QTEST_MAIN(TestMqttWindow)
