@@ -140,8 +140,8 @@ private slots:
     void messageIsTheRecordWithVersionAndSequence();
     void everyReadingArrivesOnceInOrder();
     void brokerOutageLosesNothing();
-    void queueOverflowIsCounted();
-    void queueOverflowWaitsInTheJournal();
+    void queueOverflow_data();
+    void queueOverflow();
     void killedRunIsSentFirstByTheNext();
     void endWhileTheBrokerIsAwayIsBounded();
     void failuresAreClear_data();
@@ -413,20 +413,37 @@ void TestMqtt::brokerOutageLosesNothing()
     QCOMPARE(distinct.size(), int(summary.published));
 }
 
-void TestMqtt::queueOverflowIsCounted()
+void TestMqtt::queueOverflow_data()
 {
+    QTest::addColumn<bool>("journal");
+    // Without a journal the oldest readings are dropped, and counted.
+    QTest::newRow("memory only") << false;
+    // With one, later readings wait there and none is dropped.
+    QTest::newRow("journal") << true;
+}
+
+// The broker stops for longer than a queue of 50 readings lasts.
+void TestMqtt::queueOverflow()
+{
+    QFETCH(bool, journal);
     if (!needBroker())
         QSKIP("mosquitto is not installed (scripts/setup.sh installs it)");
     TestBroker broker;
     QVERIFY2(broker.start(), qPrintable(broker.log()));
-    TestSubscriber subscriber(QStringLiteral("overflow"), true);
+    TestSubscriber subscriber(journal ? QStringLiteral("spill") : QStringLiteral("overflow"), true);
     QVERIFY(subscriber.start(broker.port(), QStringLiteral("irm/+/reading")));
 
+    QTemporaryDir dir;
+    const QString journalFile = dir.filePath(QStringLiteral("journal.sqlite"));
     constexpr int Limit = 50;
+    QStringList args = demoArgs(broker.url(QStringLiteral("irm")), 5)
+                       << QStringLiteral("--queue-limit") << QString::number(Limit);
     QProcess irlog;
-    irlog.start(QStringLiteral(IRLOG_BIN), demoArgs(broker.url(QStringLiteral("irm")), 5)
-                                               << QStringLiteral("--queue-limit")
-                                               << QString::number(Limit));
+    if (journal) {
+        irlog.setProcessEnvironment(journalEnvironment(journalFile));
+        args << QStringLiteral("--journal");
+    }
+    irlog.start(QStringLiteral(IRLOG_BIN), args);
     QVERIFY(irlog.waitForStarted(WaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(subscriber.sequences().size() >= 20, WaitMs);
     QVERIFY(broker.stop());
@@ -437,68 +454,35 @@ void TestMqtt::queueOverflowIsCounted()
     QCOMPARE(::kill(pid_t(irlog.processId()), SIGINT), 0);
     QVERIFY2(waitForEnd(irlog), "irlog did not end on SIGINT");
     const QByteArray err = irlog.readAllStandardError();
-    // Readings were lost to the broker: the run says so.
-    QVERIFY2(irlog.exitCode() != 0, err.constData());
-    QVERIFY2(err.contains("queue full (50 readings)"), err.constData());
     const Summary summary = summaryOf(err);
-    QVERIFY2(summary.dropped > 0, err.constData());
     QCOMPARE(summary.unsent, 0);
-    QCOMPARE(summary.published + summary.dropped, summary.readings);
+    if (journal) {
+        QVERIFY2(irlog.exitCode() == 0, err.constData());
+        QVERIFY2(err.contains("queue full (50 readings): later readings wait in the journal"),
+                 err.constData());
+        QCOMPARE(summary.dropped, 0);
+        QCOMPARE(summary.resent, 0);
+        QCOMPARE(summary.published, summary.readings);
+    } else {
+        // Readings were lost to the broker: the run says so.
+        QVERIFY2(irlog.exitCode() != 0, err.constData());
+        QVERIFY2(err.contains("queue full (50 readings)"), err.constData());
+        QVERIFY2(summary.dropped > 0, err.constData());
+        QCOMPARE(summary.published + summary.dropped, summary.readings);
+    }
 
-    // What a subscriber misses is exactly the count reported.
+    // Every reading the run published arrives once, in order; what a
+    // subscriber misses is exactly the count reported as dropped.
     QTRY_VERIFY_WITH_TIMEOUT(highestSequence(subscriber) == summary.readings, WaitMs);
     QSet<qint64> distinct;
     const QString fault = orderFault(subscriber.sequences(), &distinct);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(qint64(distinct.size()), summary.published);
     QCOMPARE(summary.readings - qint64(distinct.size()), summary.dropped);
-}
-
-void TestMqtt::queueOverflowWaitsInTheJournal()
-{
-    if (!needBroker())
-        QSKIP("mosquitto is not installed (scripts/setup.sh installs it)");
-    TestBroker broker;
-    QVERIFY2(broker.start(), qPrintable(broker.log()));
-    TestSubscriber subscriber(QStringLiteral("spill"), true);
-    QVERIFY(subscriber.start(broker.port(), QStringLiteral("irm/+/reading")));
-
-    QTemporaryDir dir;
-    const QString journal = dir.filePath(QStringLiteral("journal.sqlite"));
-    constexpr int Limit = 50;
-    QProcess irlog;
-    irlog.setProcessEnvironment(journalEnvironment(journal));
-    irlog.start(QStringLiteral(IRLOG_BIN), demoArgs(broker.url(QStringLiteral("irm")), 5)
-                                               << QStringLiteral("--journal")
-                                               << QStringLiteral("--queue-limit")
-                                               << QString::number(Limit));
-    QVERIFY(irlog.waitForStarted(WaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(subscriber.sequences().size() >= 20, WaitMs);
-    QVERIFY(broker.stop());
-    const qint64 before = highestSequence(subscriber);
-    QTest::qWait(3000); // far more readings than the queue holds
-    QVERIFY2(broker.start(), qPrintable(broker.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(highestSequence(subscriber) > before + 800, WaitMs);
-    QCOMPARE(::kill(pid_t(irlog.processId()), SIGINT), 0);
-    QVERIFY2(waitForEnd(irlog), "irlog did not end on SIGINT");
-    const QByteArray err = irlog.readAllStandardError();
-    QVERIFY2(irlog.exitCode() == 0, err.constData());
-    QVERIFY2(err.contains("queue full (50 readings): later readings wait in the journal"),
-             err.constData());
-    const Summary summary = summaryOf(err);
-    QCOMPARE(summary.dropped, 0);
-    QCOMPARE(summary.unsent, 0);
-    QCOMPARE(summary.resent, 0);
-    QCOMPARE(summary.published, summary.readings);
-
-    // Every reading arrives, in order; none waits in the journal any more.
-    QTRY_VERIFY_WITH_TIMEOUT(highestSequence(subscriber) == summary.readings, WaitMs);
-    QSet<qint64> distinct;
-    const QString fault = orderFault(subscriber.sequences(), &distinct);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    QCOMPARE(qint64(distinct.size()), summary.readings);
-    QCOMPARE(SqliteShell::query(journal, QStringLiteral("SELECT COUNT(*) FROM outbox"), WaitMs),
-             QStringLiteral("0"));
+    if (journal) // none waits in the journal any more
+        QCOMPARE(
+            SqliteShell::query(journalFile, QStringLiteral("SELECT COUNT(*) FROM outbox"), WaitMs),
+            QStringLiteral("0"));
 }
 
 void TestMqtt::killedRunIsSentFirstByTheNext()
