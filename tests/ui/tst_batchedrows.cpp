@@ -105,6 +105,22 @@ QAbstractItemModel *shownModel(QTableView *view)
     return rows ? rows->sourceModel() : nullptr;
 }
 
+// A main window on screen, at a size that shows a few dozen rows, and its
+// live table view.
+struct ShownWindow
+{
+    ShownWindow()
+    {
+        window.resize(1000, 700);
+        window.show();
+        view = window.findChild<QTableView *>(QStringLiteral("tv1"));
+    }
+    [[nodiscard]] bool exposed() { return QTest::qWaitForWindowExposed(&window) && view; }
+
+    TemplateWindow window;
+    QTableView *view = nullptr;
+};
+
 } // namespace
 
 class TstBatchedRows : public QObject
@@ -240,11 +256,10 @@ void TstBatchedRows::windowShowsEveryRowInOrder_data()
 void TstBatchedRows::windowShowsEveryRowInOrder()
 {
     QFETCH(QList<int>, bursts);
-    TemplateWindow w;
-    w.resize(1000, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *view = w.findChild<QTableView *>(QStringLiteral("tv1"));
+    ShownWindow shown;
+    QVERIFY(shown.exposed());
+    TemplateWindow &w = shown.window;
+    QTableView *view = shown.view;
     DataModel *model = w.currentLiveModel();
     QCOMPARE(shownModel(view), model);
 
@@ -267,11 +282,10 @@ void TstBatchedRows::windowShowsEveryRowInOrder()
 
 void TstBatchedRows::clearWithRowsWaitingShowsNoStaleRow()
 {
-    TemplateWindow w;
-    w.resize(1000, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *view = w.findChild<QTableView *>(QStringLiteral("tv1"));
+    ShownWindow shown;
+    QVERIFY(shown.exposed());
+    TemplateWindow &w = shown.window;
+    QTableView *view = shown.view;
     DataModel *model = w.currentLiveModel();
     for (int i = 0; i < 50; ++i)
         deliverLive(w, ir(1000 + i, mohm(), at(i)));
@@ -297,11 +311,10 @@ void TstBatchedRows::clearWithRowsWaitingShowsNoStaleRow()
 
 void TstBatchedRows::modeSwitchWithRowsWaiting()
 {
-    TemplateWindow w;
-    w.resize(1000, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *view = w.findChild<QTableView *>(QStringLiteral("tv1"));
+    ShownWindow shown;
+    QVERIFY(shown.exposed());
+    TemplateWindow &w = shown.window;
+    QTableView *view = shown.view;
     DataModel *irModel = w.currentLiveModel();
     for (int i = 0; i < 10; ++i)
         deliverLive(w, ir(1000 + i, mohm(), at(i)));
