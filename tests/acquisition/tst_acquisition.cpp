@@ -5,6 +5,7 @@
 #include "commandctrl.h"
 #include "datamodel.h"
 #include "dialoghooks.h"
+#include "meterfields.h"
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
@@ -12,6 +13,7 @@
 #include "templatewindow.h"
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
+#include "windowfixture.h"
 
 #include <qcustomplot.h>
 
@@ -43,15 +45,7 @@ using Fields = MeterFrameEncoder::Fields;
 
 Fields irFields(float res, bool testing = true)
 {
-    Fields f;
-    f.mode = MeterFrameEncoder::IR;
-    f.res = res;
-    f.resUnit = 1; // GOhm
-    f.vset = 500;
-    f.vout = 498;
-    f.current = 1.5f;
-    f.testing = testing ? 1 : 0;
-    return f;
+    return MeterFields::ir(res, testing);
 }
 
 Fields modeFields(quint8 mode, bool testing = true)
@@ -72,7 +66,7 @@ struct Message
 };
 } // namespace
 
-class TestAcquisition : public QObject
+class TestAcquisition : public WindowFixture
 {
     Q_OBJECT
 private slots:
@@ -121,7 +115,6 @@ private slots:
     void optionsDialogShowsLimitInForce();
 
 private:
-    void makeWindow();
     // Sends one live or stored frame on the cable and waits until the window
     // has handled the resulting record.
     void feedLive(const Fields &f);
@@ -134,25 +127,11 @@ private:
         auto *rows = qobject_cast<BatchedRowsProxy *>(child<QTableView>(view)->model());
         return rows ? rows->sourceModel() : nullptr;
     }
-    template <typename T> T *child(const char *name)
-    {
-        T *c = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
     int liveRows() const { return m_window->currentLiveModel()->rowCount(QModelIndex()); }
     int points() { return child<QCustomPlot>("plot1")->graph(0)->dataCount(); }
 
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCwd;
-    TemplateWindow *m_window = nullptr;
-    MyDMM *m_dmm = nullptr;
-    std::shared_ptr<VirtualMeterCable> m_cable;
-    QSignalSpy *m_liveSpy = nullptr;
-    QSignalSpy *m_storedSpy = nullptr;
-
-    QList<Message> m_messages;
+    // Every box with its title; this hook replaces the fixture's log.
+    QList<Message> m_boxes;
     QList<QMessageBox::StandardButton> m_answers; // next answers, Yes when empty
     QString m_saveName;
     int m_saveDialogs = 0;
@@ -164,12 +143,10 @@ private:
 
 void TestAcquisition::init()
 {
-    m_oldCwd = QDir::currentPath();
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-
-    m_messages.clear();
+    setUpCase();
+    if (QTest::currentTestFailed())
+        return;
+    m_boxes.clear();
     m_answers.clear();
     m_saveName.clear();
     m_saveDialogs = 0;
@@ -180,7 +157,7 @@ void TestAcquisition::init()
 
     DialogHooks::setMessageHook([this](QMessageBox::Icon icon, QWidget *, const QString &title,
                                        const QString &text, QMessageBox::StandardButtons) {
-        m_messages.append({icon, title, text});
+        m_boxes.append({icon, title, text});
         return m_answers.isEmpty() ? QMessageBox::Yes : m_answers.takeFirst();
     });
     DialogHooks::setSaveFileNameHook(
@@ -207,30 +184,7 @@ void TestAcquisition::init()
 
 void TestAcquisition::cleanup()
 {
-    delete m_liveSpy;
-    m_liveSpy = nullptr;
-    delete m_storedSpy;
-    m_storedSpy = nullptr;
-    delete m_window;
-    m_window = nullptr;
-    m_dmm = nullptr;
-    m_cable.reset();
-    VirtualHidBus::instance().detachAll();
-    DialogHooks::resetAll();
-    QDir::setCurrent(m_oldCwd);
-    delete m_dir;
-    m_dir = nullptr;
-}
-
-void TestAcquisition::makeWindow()
-{
-    m_window = new TemplateWindow(nullptr, Qt::WindowFlags());
-    m_window->show();
-    m_dmm = m_window->findChild<MyDMM *>();
-    QVERIFY(m_dmm);
-    // Connected after the window, so a recorded emission has been handled.
-    m_liveSpy = new QSignalSpy(m_dmm, &MyDMM::updateLiveData);
-    m_storedSpy = new QSignalSpy(m_dmm, &MyDMM::updateStoreData);
+    tearDownCase();
 }
 
 void TestAcquisition::start()
@@ -282,7 +236,7 @@ void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &msg
 
 void TestAcquisition::startWithoutCableWarns()
 {
-    makeWindow();
+    openWindow();
     g_warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     child<QAction>("actionStart")->trigger();
@@ -291,21 +245,21 @@ void TestAcquisition::startWithoutCableWarns()
     QVERIFY2(!g_warnings.isEmpty() && g_warnings.first().contains("0x1A86") &&
                  g_warnings.first().contains("0xE429"),
              qPrintable(g_warnings.join('\n')));
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].icon, QMessageBox::Warning);
-    QCOMPARE(m_messages[0].title, QString());
-    QCOMPARE(m_messages[0].text, QString("No valid device found."));
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_boxes[0].title, QString());
+    QCOMPARE(m_boxes[0].text, QString("No valid device found."));
     QVERIFY(!child<QAction>("actionStart")->isCheckable());
     QVERIFY(!m_dmm->actived());
 }
 
 void TestAcquisition::startWithOneCableOpensDirectly()
 {
-    makeWindow();
+    openWindow();
     QVERIFY(!child<QAction>("actionStart")->isCheckable());
     start();
     QCOMPARE(m_itemDialogs, 0);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_boxes.isEmpty());
     QVERIFY(m_dmm->actived());
     QVERIFY(child<QAction>("actionStart")->isCheckable());
 }
@@ -326,7 +280,7 @@ void TestAcquisition::startWithTwoCables()
     QFETCH(int, expectOpen);
     auto first = VirtualMeterCable::plugIn("A");
     auto second = VirtualMeterCable::plugIn("B");
-    makeWindow();
+    openWindow();
     m_itemOk = confirm;
     m_itemChoice = choice;
     child<QAction>("actionStart")->trigger();
@@ -343,11 +297,11 @@ void TestAcquisition::startWithRefusingCableWarns()
 {
     m_cable = VirtualMeterCable::plugIn();
     m_cable->setRefuseOpen(true);
-    makeWindow();
+    openWindow();
     child<QAction>("actionStart")->trigger();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].icon, QMessageBox::Warning);
-    QCOMPARE(m_messages[0].text, QString("Failed to open device."));
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_boxes[0].text, QString("Failed to open device."));
     QVERIFY(!m_dmm->actived());
     QVERIFY(!child<QAction>("actionStart")->isChecked());
 
@@ -358,32 +312,32 @@ void TestAcquisition::startWithRefusingCableWarns()
 
 void TestAcquisition::startWhileConnectedCloses()
 {
-    makeWindow();
+    openWindow();
     start();
     child<QAction>("actionStart")->trigger();
     QVERIFY(!m_dmm->actived());
     QVERIFY(!child<QAction>("actionStart")->isChecked());
     QVERIFY(!child<QAction>("actionStart")->isCheckable());
     QVERIFY(!m_cable->isOpen());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestAcquisition::unplugReportsOnce()
 {
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(2.0f));
     m_cable->unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, WaitMs);
-    QCOMPARE(m_messages[0].icon, QMessageBox::Critical);
-    QCOMPARE(m_messages[0].text,
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, WaitMs);
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(m_boxes[0].text,
              QString("Data communication error.The equipment may have been disconnected."));
     QTRY_VERIFY_WITH_TIMEOUT(!m_dmm->actived(), WaitMs);
     QVERIFY(!child<QAction>("actionStart")->isChecked());
     QVERIFY(!child<QAction>("actionStart")->isCheckable());
     // Whatever else reports the loss later stays silent.
     QTest::qWait(1500);
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_boxes.size(), 1);
     // The readings taken before the loss are kept.
     QCOMPARE(liveRows(), 1);
 }
@@ -392,7 +346,7 @@ void TestAcquisition::unplugReportsOnce()
 
 void TestAcquisition::liveReadingReachesPanelTableAndPlot()
 {
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(123.0f));
     // The panel shows the newest reading at the next frame.
@@ -406,7 +360,7 @@ void TestAcquisition::liveReadingReachesPanelTableAndPlot()
 
 void TestAcquisition::pauseKeepsPanelOnly()
 {
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(1.0f));
     child<QAction>("actionPause")->trigger();
@@ -428,7 +382,7 @@ void TestAcquisition::pauseKeepsPanelOnly()
 void TestAcquisition::samplePointsLimit()
 {
     QSettings("options.ini", QSettings::IniFormat).setValue("SamplePoints", 10);
-    makeWindow();
+    openWindow();
     start();
     for (int i = 0; i < 12; ++i)
         feedLive(irFields(float(i + 1)));
@@ -465,7 +419,7 @@ void TestAcquisition::samplePointsLimitAcrossModes()
     QFETCH(int, irRows);
     QFETCH(int, piRows);
     QSettings("options.ini", QSettings::IniFormat).setValue("SamplePoints", limit);
-    makeWindow();
+    openWindow();
     start();
     for (const QString &mode : readings.split(' '))
         feedLive(modeFields(mode == "IR" ? MeterFrameEncoder::IR : MeterFrameEncoder::PI));
@@ -478,7 +432,7 @@ void TestAcquisition::sampleIntervalTicks()
 {
     // A long interval: the test delivers the ticks itself.
     QSettings("options.ini", QSettings::IniFormat).setValue("SampleInterval", 3600000);
-    makeWindow();
+    openWindow();
     QVERIFY(m_window->sampleTimerId() != 0);
     start();
     auto tick = [this] {
@@ -530,7 +484,7 @@ void TestAcquisition::recordAtTesttime()
     QFETCH(bool, testing);
     QFETCH(bool, recorded);
     QSettings("options.ini", QSettings::IniFormat).setValue("RecordAtTesttime", true);
-    makeWindow();
+    openWindow();
     start();
     feedLive(modeFields(quint8(mode), testing));
     // The table switches to the reading's mode in any case.
@@ -542,7 +496,7 @@ void TestAcquisition::recordAtTesttime()
 
 void TestAcquisition::newModeSwitchesTableAndReloadsPlot()
 {
-    makeWindow();
+    openWindow();
     start();
     for (int i = 0; i < 3; ++i)
         feedLive(irFields(float(i + 1)));
@@ -563,7 +517,7 @@ void TestAcquisition::newModeSwitchesTableAndReloadsPlot()
 
 void TestAcquisition::storedReadingBringsStoredPage()
 {
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(1.0f));
     auto *pages = child<QTabWidget>("tabWgTV");
@@ -593,7 +547,7 @@ void TestAcquisition::storedReadingBringsStoredPage()
 
 void TestAcquisition::storedModeButtons()
 {
-    makeWindow();
+    openWindow();
     start();
     feedStored(modeFields(MeterFrameEncoder::IR));
     feedStored(modeFields(MeterFrameEncoder::IR));
@@ -611,7 +565,7 @@ void TestAcquisition::storedModeButtons()
 
 void TestAcquisition::plotFollowsPageAfterUserSwitch()
 {
-    makeWindow();
+    openWindow();
     start();
     feedStored(irFields(1.0f));
     // The user goes back to the Live page and readings are recorded there.
@@ -630,7 +584,7 @@ void TestAcquisition::plotFollowsPageAfterUserSwitch()
 
 void TestAcquisition::tableEndsAtNewestRow()
 {
-    makeWindow();
+    openWindow();
     start();
     auto *view = child<QTableView>("tv1");
     view->resize(view->width(), 120);
@@ -658,7 +612,7 @@ void TestAcquisition::clear()
 {
     QFETCH(int, page);
     QFETCH(bool, yes);
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(1.0f));
     feedLive(irFields(2.0f));
@@ -669,10 +623,10 @@ void TestAcquisition::clear()
 
     m_answers = {yes ? QMessageBox::Yes : QMessageBox::No};
     child<QAction>("actionClear")->trigger();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].icon, QMessageBox::Question);
-    QCOMPARE(m_messages[0].title, QString("Clear Data"));
-    QCOMPARE(m_messages[0].text, QString("Are you sure you want to clear all data?"));
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Question);
+    QCOMPARE(m_boxes[0].title, QString("Clear Data"));
+    QCOMPARE(m_boxes[0].text, QString("Are you sure you want to clear all data?"));
 
     DataModel *live = m_window->models()->liveModel(DMMData::dmIR);
     DataModel *stored = m_window->models()->storedModel(DMMData::dmIR);
@@ -683,13 +637,13 @@ void TestAcquisition::clear()
 
 void TestAcquisition::exportCancelled()
 {
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(1.0f));
     m_saveName.clear();
     child<QAction>("actionExport")->trigger();
     QCOMPARE(m_saveDialogs, 1);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_boxes.isEmpty());
     QVERIFY(QDir().entryList(QDir::Files).filter(".csv").isEmpty());
     // The link is running again: readings keep coming and are recorded.
     QVERIFY(!m_dmm->controller()->pause());
@@ -707,7 +661,7 @@ void TestAcquisition::exportCancelledWhileWriting_data()
 void TestAcquisition::exportCancelledWhileWriting()
 {
     QFETCH(bool, previousFile);
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(1.0f));
     feedLive(irFields(2.0f));
@@ -732,7 +686,7 @@ void TestAcquisition::exportCancelledWhileWriting()
     QCOMPARE(progressDialogs, 1);
     // Nothing is said, and nothing is left behind: no new file, no partial
     // file, and an earlier file of that name untouched.
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(m_boxes.isEmpty());
     QStringList expected = before;
     if (previousFile)
         expected << "kept.csv";
@@ -750,7 +704,7 @@ void TestAcquisition::exportCancelledWhileWriting()
 
 void TestAcquisition::exportPausesLinkWhileWriting()
 {
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(1.0f));
     QVERIFY(!m_dmm->controller()->pause());
@@ -793,7 +747,7 @@ void TestAcquisition::exportWritesVisibleTable()
     QFETCH(int, page);
     QFETCH(bool, open);
     QFETCH(QString, typed);
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(1.5f));
     feedLive(irFields(2.5f));
@@ -805,10 +759,10 @@ void TestAcquisition::exportWritesVisibleTable()
     const QString written = QDir(m_dir->path()).filePath("table.csv");
     m_answers = {open ? QMessageBox::Yes : QMessageBox::No};
     child<QAction>("actionExport")->trigger();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].icon, QMessageBox::Question);
-    QCOMPARE(m_messages[0].title, QString());
-    QCOMPARE(m_messages[0].text,
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Question);
+    QCOMPARE(m_boxes[0].title, QString());
+    QCOMPARE(m_boxes[0].text,
              QString("The data is exported successfully.\r\nDo you want to open this file?"));
     QCOMPARE(m_opened.size(), open ? 1 : 0);
     if (open)
@@ -837,15 +791,15 @@ void TestAcquisition::exportWritesVisibleTable()
 
 void TestAcquisition::exportToUnwritablePlace()
 {
-    makeWindow();
+    openWindow();
     start();
     feedLive(irFields(1.0f));
     m_saveName = QDir(m_dir->path()).filePath("no-such-dir/table.csv");
     child<QAction>("actionExport")->trigger();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].icon, QMessageBox::Information);
-    QCOMPARE(m_messages[0].title, QString());
-    QCOMPARE(m_messages[0].text, QString("The data is exported failed."));
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(m_boxes[0].title, QString());
+    QCOMPARE(m_boxes[0].text, QString("The data is exported failed."));
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(liveRows(), 1);
 }
@@ -882,7 +836,7 @@ void TestAcquisition::exportFileName()
 void TestAcquisition::splitterIsRememberedAcrossStarts()
 {
     QVERIFY(!QFile::exists("options.ini"));
-    makeWindow();
+    openWindow();
     auto *splitter = child<QSplitter>("splitterMain");
     m_window->resize(960, 640);
     QTRY_VERIFY_WITH_TIMEOUT(splitter->sizes().value(0) > 0, 10000);
@@ -895,16 +849,12 @@ void TestAcquisition::splitterIsRememberedAcrossStarts()
     splitter->setSizes({total / 2 + 40, total - total / 2 - 40});
     const QList<int> dragged = splitter->sizes();
     QVERIFY(m_window->close());
-    delete m_liveSpy;
-    delete m_storedSpy;
-    delete m_window;
-    m_liveSpy = m_storedSpy = nullptr;
-    m_window = nullptr;
+    closeWindow();
     QSettings s("options.ini", QSettings::IniFormat);
     QCOMPARE(s.value("SplitterSizes").toString(), QString("%1 %2").arg(dragged[0]).arg(dragged[1]));
 
     // The next start shows the panes where they were left.
-    makeWindow();
+    openWindow();
     splitter = child<QSplitter>("splitterMain");
     QTRY_VERIFY_WITH_TIMEOUT(splitter->sizes().value(0) > 0, 10000);
     const QList<int> restored = splitter->sizes();
@@ -915,7 +865,7 @@ void TestAcquisition::splitterIsRememberedAcrossStarts()
 void TestAcquisition::firstCloseWritesDefaults()
 {
     QVERIFY(!QFile::exists("options.ini"));
-    makeWindow();
+    openWindow();
     QCOMPARE(m_window->sampleTimerId(), 0);
     start();
     // Without a settings file every reading is recorded.
@@ -936,7 +886,7 @@ void TestAcquisition::firstCloseWritesDefaults()
 
 void TestAcquisition::optionsDialogAccepted()
 {
-    makeWindow();
+    openWindow();
     QTimer::singleShot(0, this, [this] {
         QWidget *dlg = waitForModal();
         QVERIFY(dlg);
@@ -988,7 +938,7 @@ void TestAcquisition::optionsDialogAccepted()
 void TestAcquisition::optionsDialogEscapeKeepsOptions()
 {
     QSettings("options.ini", QSettings::IniFormat).setValue("SamplePoints", 40);
-    makeWindow();
+    openWindow();
     QVERIFY(!QSettings("options.ini", QSettings::IniFormat).contains("geometry"));
     QTimer::singleShot(0, this, [this] {
         QWidget *dlg = waitForModal();
@@ -1010,7 +960,7 @@ void TestAcquisition::optionsDialogEscapeKeepsOptions()
 void TestAcquisition::optionsIntervalZeroStopsTimer()
 {
     QSettings("options.ini", QSettings::IniFormat).setValue("SampleInterval", 3600000);
-    makeWindow();
+    openWindow();
     QVERIFY(m_window->sampleTimerId() != 0);
     start();
     feedLive(irFields(1.0f));
@@ -1036,7 +986,7 @@ void TestAcquisition::optionsDialogShowsLimitInForce()
     // pressing OK without a change keeps the limit that was in force.
     QSettings("options.ini", QSettings::IniFormat).setValue("SamplePoints", 1500000000);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^loadSetting: SamplePoints 1500000000"));
-    makeWindow();
+    openWindow();
     QCOMPARE(m_window->samplePoints(), 999999999);
     int shown = 0;
     QTimer::singleShot(0, this, [this, &shown] {
