@@ -57,7 +57,10 @@ class Ui_TemplateWindow;
 // view's work for new rows grows with its row count. When that work grows
 // long (a million rows), the views are told less often, so that it stays a
 // small share of the GUI thread's time (TableWorkShare), while the panel and
-// the plot keep the frame rate.
+// the plot keep the frame rate. A stream of several rows a frame replaces the
+// visible rows faster than anyone reads them; it is shown at most every
+// StreamTableIntervalMs, which halves the table's painting at the cable's
+// ceiling, while a row or two a frame still show at the frame rate.
 class TemplateWindow : public QWidget
 {
     Q_OBJECT
@@ -73,6 +76,10 @@ public:
     // the longest wait for new rows to show.
     static constexpr double TableWorkShare = 0.05;
     static constexpr int MaxTableIntervalMs = 500;
+    // More new rows than this in one showing count as a stream, shown at most
+    // every StreamTableIntervalMs (20 a second).
+    static constexpr int StreamRowsPerFrame = 2;
+    static constexpr int StreamTableIntervalMs = 50;
 
     // Measurement panel: shows one live record; records of no known mode
     // leave the panel unchanged.
@@ -120,6 +127,8 @@ public:
     int sampleInterval() const { return m_sampleInterval; }
     bool recordAtTesttime() const { return m_recordAtTesttime; }
     int sampleTimerId() const { return m_sampleTimerId; }
+    // Shortest wait before the tables show their next new rows.
+    int tableIntervalMs() const { return m_tableIntervalMs; }
     // Wait for a lost cable to return instead of stopping ("Reconnect").
     bool reconnectOnLoss() const { return m_reconnect; }
     // The journal's limits in force ("JournalMaxDays", "JournalMaxMiB"; 0 no

@@ -79,11 +79,12 @@ void TemplateWindow::flushTables()
         QTableView *view;
     } tables[] = {{m_liveScrollPending, m_liveRows, ui->tv1},
                   {m_storedScrollPending, m_storedRows, ui->tvStored}};
+    int shown = 0;
     for (const auto &table : tables) {
         if (!table.pending)
             continue;
         table.pending = false;
-        table.rows->flush();
+        shown = std::max(shown, table.rows->flush());
         const int rows = table.rows->rowCount();
         fitNumberColumn(table.view, rows);
         table.view->scrollToBottom();
@@ -95,8 +96,8 @@ void TemplateWindow::flushTables()
     }
     m_tableFlushAt = frameAt;
     const qint64 intervalMs = qint64(double(work.nsecsElapsed()) / 1e6 / TableWorkShare);
-    m_tableIntervalMs =
-        int(std::clamp<qint64>(intervalMs, FrameIntervalMs, qint64(MaxTableIntervalMs)));
+    const int shortest = shown > StreamRowsPerFrame ? StreamTableIntervalMs : FrameIntervalMs;
+    m_tableIntervalMs = int(std::clamp<qint64>(intervalMs, shortest, qint64(MaxTableIntervalMs)));
 }
 
 bool TemplateWindow::event(QEvent *event)

@@ -136,6 +136,7 @@ private slots:
     void windowShowsEveryRowInOrder();
     void clearWithRowsWaitingShowsNoStaleRow();
     void modeSwitchWithRowsWaiting();
+    void streamIsShownLessOftenThanSingleRows();
 };
 
 void TstBatchedRows::init()
@@ -340,6 +341,35 @@ void TstBatchedRows::modeSwitchWithRowsWaiting()
     QCOMPARE(mismatch(*view->model(), *irModel), QString());
     QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 16, WaitMs);
     QCOMPARE(mismatch(*view->model(), *irModel), QString());
+}
+
+// Rows arriving by the dozen a frame are shown a few times a second; a lone
+// reading after them is shown at the frame rate again. The wait also grows
+// with the time a showing takes, so only its lower bound is checked, and the
+// lone reading gets a few tries on a machine that is slow at that moment.
+void TstBatchedRows::streamIsShownLessOftenThanSingleRows()
+{
+    ShownWindow shown;
+    QVERIFY(shown.exposed());
+    TemplateWindow &w = shown.window;
+    QTableView *view = shown.view;
+    int delivered = 0;
+    for (int i = 0; i < 10; ++i, ++delivered)
+        deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), delivered, WaitMs);
+    QVERIFY2(w.tableIntervalMs() >= TemplateWindow::StreamTableIntervalMs,
+             qPrintable(QString::number(w.tableIntervalMs())));
+
+    bool frameRate = false;
+    for (int attempt = 0; attempt < 5 && !frameRate; ++attempt) {
+        QTest::qWait(TemplateWindow::StreamTableIntervalMs * 2);
+        deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+        ++delivered;
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), delivered, WaitMs);
+        frameRate = w.tableIntervalMs() < TemplateWindow::StreamTableIntervalMs;
+    }
+    QVERIFY2(frameRate, qPrintable(QString::number(w.tableIntervalMs())));
+    QCOMPARE(mismatch(*view->model(), *w.currentLiveModel()), QString());
 }
 
 QTEST_MAIN(TstBatchedRows)
