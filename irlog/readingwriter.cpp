@@ -101,6 +101,17 @@ bool ReadingWriter::close()
     return m_error.isEmpty();
 }
 
+bool ReadingWriter::formatNamed(const QString &name, Format *format)
+{
+    if (name == QLatin1String("csv"))
+        *format = Format::Csv;
+    else if (name == QLatin1String("jsonl"))
+        *format = Format::Jsonl;
+    else
+        return false;
+    return true;
+}
+
 QString ReadingWriter::csvField(const QString &text)
 {
     QString field;

@@ -38,6 +38,9 @@ public:
     [[nodiscard]] bool close();
     QString errorString() const { return m_error; }
 
+    // The format named on a command line ("csv" or "jsonl"); false for any other name.
+    [[nodiscard]] static bool formatNamed(const QString &name, Format *format);
+
     static QString csvField(const QString &text);
     // The JSON Lines object of one reading (without the line end).
     static QJsonObject jsonObject(const Reading &reading);

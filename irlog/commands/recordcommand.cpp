@@ -99,11 +99,7 @@ int runRecord(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
         !parser.isSet(noStatus) &&
         StatusLine::shouldShow(outputPath.isEmpty() || outputPath == QLatin1String("-"));
     ReadingWriter::Format fmt;
-    if (parser.value(format) == QLatin1String("csv"))
-        fmt = ReadingWriter::Format::Csv;
-    else if (parser.value(format) == QLatin1String("jsonl"))
-        fmt = ReadingWriter::Format::Jsonl;
-    else
+    if (!ReadingWriter::formatNamed(parser.value(format), &fmt))
         return usageError(QStringLiteral("unknown format '%1'").arg(parser.value(format)));
     QString why;
     if (!publishing.configure(parser, &why))

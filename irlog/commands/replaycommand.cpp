@@ -49,11 +49,7 @@ int runReplay(QCoreApplication &app, QCommandLineParser &parser, const QStringLi
     }
     options.progress = !parser.isSet(noProgress) && isatty(STDERR_FILENO);
     ReadingWriter::Format fmt;
-    if (parser.value(format) == QLatin1String("csv"))
-        fmt = ReadingWriter::Format::Csv;
-    else if (parser.value(format) == QLatin1String("jsonl"))
-        fmt = ReadingWriter::Format::Jsonl;
-    else
+    if (!ReadingWriter::formatNamed(parser.value(format), &fmt))
         return usageError(QStringLiteral("unknown format '%1'").arg(parser.value(format)));
 
     ReadingWriter writer(fmt);

@@ -120,7 +120,6 @@ private:
     void feedLive(const Fields &f);
     void feedStored(const Fields &f);
     void start();
-    QWidget *waitForModal();
     // The model a table view shows, behind the proxy that batches its rows.
     QAbstractItemModel *shownModel(const char *view)
     {
@@ -207,20 +206,6 @@ void TestAcquisition::feedStored(const Fields &f)
     const int before = m_storedSpy->count();
     m_cable->sendSerial(MeterFrameEncoder::storedFrame(f));
     QTRY_COMPARE_WITH_TIMEOUT(m_storedSpy->count(), before + 1, WaitMs);
-}
-
-QWidget *TestAcquisition::waitForModal()
-{
-    // A dialog left open by a failed check is closed, so the test never hangs.
-    QTimer::singleShot(3 * WaitMs, qApp, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (!QApplication::activeModalWidget() && waited.elapsed() < WaitMs)
-        QTest::qWait(10);
-    return QApplication::activeModalWidget();
 }
 
 // ---- connection ----

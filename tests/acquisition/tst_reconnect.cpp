@@ -77,7 +77,6 @@ private:
     void feedLive(float res);
     // The step under way, for the watchdog's message.
     void step(const char *what) { m_watchdog->step(what); }
-    QWidget *waitForModal();
     int liveRows() const { return m_window->currentLiveModel()->rowCount(QModelIndex()); }
     QList<double> plotValues()
     {
@@ -129,20 +128,6 @@ void TestReconnect::feedLive(float res)
     const int before = m_liveSpy->count();
     m_cable->sendSerial(MeterFrameEncoder::liveFrame(MeterFields::ir(res)));
     QTRY_COMPARE_WITH_TIMEOUT(m_liveSpy->count(), before + 1, WaitMs);
-}
-
-QWidget *TestReconnect::waitForModal()
-{
-    // A dialog left open by a failed check is closed, so the test never hangs.
-    QTimer::singleShot(3 * WaitMs, qApp, [] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (!QApplication::activeModalWidget() && waited.elapsed() < WaitMs)
-        QTest::qWait(10);
-    return QApplication::activeModalWidget();
 }
 
 // ---- which listed interface is the lost cable ----

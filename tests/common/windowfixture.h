@@ -18,9 +18,13 @@
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSignalSpy>
 #include <QString>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -74,6 +78,21 @@ protected:
         m_messages.reset();
         DialogHooks::resetAll();
         m_dir.reset();
+    }
+
+    // The modal dialog that opens within `waitMs`, or null. A dialog left
+    // open by a failed check is closed later, so the test never hangs.
+    static QWidget *waitForModal(int waitMs = 10000)
+    {
+        QTimer::singleShot(3 * waitMs, qApp, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!QApplication::activeModalWidget() && waited.elapsed() < waitMs)
+            QTest::qWait(10);
+        return QApplication::activeModalWidget();
     }
 
     // The window's child `name`; aborts when there is none, since every
