@@ -20,9 +20,14 @@ HIDDevice::HIDDevice(QObject *parent)
     if (worker->wakeFd() >= 0) {
         m_wake = new QSocketNotifier(worker->wakeFd(), QSocketNotifier::Read, this);
         connect(m_wake, &QSocketNotifier::activated, this, [this] {
-            worker->acknowledgeWake();
-            slotReportsReady();
+            // A report after a quiet spell: delivered now, and the next ones
+            // are taken on the stream timer's ticks.
+            deliverWaiting();
+            m_wake->setEnabled(false);
+            m_streamTimer.start(StreamBatchMs);
         });
+        m_streamTimer.setSingleShot(true);
+        connect(&m_streamTimer, &QTimer::timeout, this, &HIDDevice::streamTick);
     }
     connect(worker, &HIDDeviceP::deviceLost, this, &HIDDevice::slotDeviceLost);
     connect(worker, &HIDDeviceP::writeTimeout, this, &HIDDevice::slotWriteTimeout);
@@ -86,6 +91,25 @@ bool HIDDevice::isOpen() const
 void HIDDevice::addCommand(QSharedPointer<Command> cmd, Pump::PoolMode mode)
 {
     worker->addCommand(cmd, mode);
+}
+
+bool HIDDevice::deliverWaiting()
+{
+    // The descriptor is read before the batch is taken: a report that comes
+    // in between is announced anew, so a batch never waits unannounced.
+    worker->acknowledgeWake();
+    const bool waiting = worker->hasReports();
+    if (waiting)
+        slotReportsReady();
+    return waiting;
+}
+
+void HIDDevice::streamTick()
+{
+    if (deliverWaiting())
+        m_streamTimer.start(StreamBatchMs);
+    else if (m_wake)
+        m_wake->setEnabled(true); // quiet again: the next report wakes us
 }
 
 void HIDDevice::slotReportsReady()

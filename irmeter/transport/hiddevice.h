@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
+#include <QTimer>
 
 class QSocketNotifier;
 class QThread;
@@ -18,9 +19,14 @@ class HIDDeviceP;
 // the worker HIDDeviceP that runs there, and emits opened(), closed(),
 // readyRead(), deviceLost() and communicationTimeout() in its own thread.
 // Neither failure signal is emitted for a session once close() has returned.
-// The reports the reader thread collected reach the main thread as one batch
-// per event-loop pass; readyRead() is still emitted once per report, in the
-// order the reports were read, also when a receiver runs a nested event loop.
+// The reports the reader thread collected reach the main thread in batches;
+// readyRead() is still emitted once per report, in the order the reports were
+// read, also when a receiver runs a nested event loop. A report after a quiet
+// spell wakes the main thread at once. While reports keep coming, the main
+// thread takes them every StreamBatchMs instead, so that a stream of a
+// thousand reports a second costs it a few hundred passes of its event loop
+// rather than one per report; the reader thread and the kernel's queue do not
+// wait for it.
 class HIDDevice : public QObject
 {
     Q_OBJECT
@@ -41,6 +47,9 @@ public:
     // Queues a command; the read loop writes it to the device while it runs.
     // A command that needs no answer is completed once it has been written.
     void addCommand(QSharedPointer<Command> cmd, Pump::PoolMode mode = Pump::Once);
+
+    // How long a report of a stream may wait for the main thread.
+    static constexpr int StreamBatchMs = 4;
 
 signals:
     void startRead();
@@ -65,10 +74,16 @@ private slots:
 
 private:
     bool started();
+    // Takes the batch that woke us and emits it; false when none was waiting.
+    bool deliverWaiting();
+    void streamTick();
 
     QThread *thread;
     HIDDeviceP *worker;
     QSocketNotifier *m_wake = nullptr;
+    // While it runs, the wake descriptor is not watched: reports are taken
+    // on its ticks until one finds none.
+    QTimer m_streamTimer;
     // Taken reports not yet emitted: a receiver's nested event loop may take
     // the next batch, which then queues up behind the rest of this one.
     QByteArray m_undelivered;

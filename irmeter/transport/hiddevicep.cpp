@@ -333,6 +333,12 @@ void HIDDeviceP::acknowledgeWake()
 #endif
 }
 
+bool HIDDeviceP::hasReports() const
+{
+    QMutexLocker lock(&batchMutex);
+    return !batch.isEmpty();
+}
+
 QByteArray HIDDeviceP::takeReports()
 {
     QByteArray taken;

@@ -84,6 +84,8 @@ public:
     // one byte holding the count n followed by its n serial bytes; the next
     // report read starts a new batch (thread-safe).
     QByteArray takeReports();
+    // Whether a batch waits for takeReports() (thread-safe).
+    bool hasReports() const;
     // The descriptor that becomes readable when a batch waits, or -1 when
     // reportsReady() announces batches instead.
     int wakeFd() const { return batchWakeFd; }
@@ -133,7 +135,7 @@ private:
     QSharedPointer<Command> pendingWrite;
     bool acceptWrites = false;
 
-    QMutex batchMutex; // guards batch and batchPosted
+    mutable QMutex batchMutex; // guards batch and batchPosted
     QByteArray batch;
     bool batchPosted = false;
     int batchWakeFd = -1;
