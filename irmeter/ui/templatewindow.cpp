@@ -23,14 +23,14 @@ static void initResources()
 }
 
 TemplateWindow::TemplateWindow(QWidget *parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), ui(new Ui_TemplateWindow)
+    : QWidget(parent, flags), ui(new Ui_TemplateWindow),
+      m_tablePace(this, FrameIntervalMs, [this] { scheduleFrame(); }),
+      m_plotPace(this, FrameIntervalMs, [this] { scheduleFrame(); })
 {
     initResources();
     ui->setupUi(this);
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, &TemplateWindow::flushFrame);
-    m_tableTimer.setSingleShot(true);
-    connect(&m_tableTimer, &QTimer::timeout, this, &TemplateWindow::scheduleFrame);
     initObject();
     initWidget();
     initConnection();

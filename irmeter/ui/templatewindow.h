@@ -5,6 +5,7 @@
 #include "dmmdata.h"
 #include "journal.h"
 #include "plotvaluerange.h"
+#include "showingpace.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -56,10 +57,11 @@ class Ui_TemplateWindow;
 // BatchedRowsProxy that tells them of the new rows once per frame, since a
 // view's work for new rows grows with its row count. When that work grows
 // long (a million rows), the views are told less often, so that it stays a
-// small share of the GUI thread's time (TableWorkShare), while the panel and
-// the plot keep the frame rate. A stream of several rows a frame replaces the
-// visible rows faster than anyone reads them; it is shown at most every
-// StreamTableIntervalMs, which halves the table's painting at the cable's
+// small share of the GUI thread's time (TableWorkShare), while the panel
+// keeps the frame rate. A stream of several rows a frame replaces the visible
+// rows faster than anyone reads them; the tables show it at most every
+// StreamTableIntervalMs and the plot follows it at most every
+// StreamPlotIntervalMs, which more than halves their painting at the cable's
 // ceiling, while a row or two a frame still show at the frame rate.
 class TemplateWindow : public QWidget
 {
@@ -80,6 +82,10 @@ public:
     // every StreamTableIntervalMs (20 a second).
     static constexpr int StreamRowsPerFrame = 2;
     static constexpr int StreamTableIntervalMs = 50;
+    // Likewise, the plot follows more new points than StreamRowsPerFrame in
+    // one showing at most every StreamPlotIntervalMs (25 a second): it shows
+    // only the newest ViewPoints, which such a stream replaces in a few frames.
+    static constexpr int StreamPlotIntervalMs = 40;
 
     // Measurement panel: shows one live record; records of no known mode
     // leave the panel unchanged.
@@ -128,7 +134,9 @@ public:
     bool recordAtTesttime() const { return m_recordAtTesttime; }
     int sampleTimerId() const { return m_sampleTimerId; }
     // Shortest wait before the tables show their next new rows.
-    int tableIntervalMs() const { return m_tableIntervalMs; }
+    int tableIntervalMs() const { return m_tablePace.intervalMs(); }
+    // Likewise for the plot following new points.
+    int plotIntervalMs() const { return m_plotPace.intervalMs(); }
     // Wait for a lost cable to return instead of stopping ("Reconnect").
     bool reconnectOnLoss() const { return m_reconnect; }
     // The journal's limits in force ("JournalMaxDays", "JournalMaxMiB"; 0 no
@@ -280,11 +288,12 @@ private:
     // What the table views show of the current models.
     BatchedRowsProxy *m_liveRows = nullptr;
     BatchedRowsProxy *m_storedRows = nullptr;
-    // When the views were last told of new rows, and the wait that keeps
-    // their work within TableWorkShare.
-    qint64 m_tableFlushAt = -1; // frame clock's reference, ms; -1: never
-    int m_tableIntervalMs = FrameIntervalMs;
-    QTimer m_tableTimer;
+    // When the views may next be told of new rows: the wait keeps their
+    // work within TableWorkShare.
+    ShowingPace m_tablePace;
+    // When the plot may next follow new points, and how many wait.
+    ShowingPace m_plotPace;
+    int m_plotPointsPending = 0;
 
     // Frame clock.
     QTimer m_frameTimer;

@@ -227,6 +227,7 @@ bool TemplateWindow::recordLiveData(const QSharedPointer<DMMData> &data)
         // The axes follow the new points once per frame.
         addDataToPlot(data, ui->plot1->graph(0));
         m_plotViewPending = true;
+        ++m_plotPointsPending;
         scheduleFrame();
         return true;
     }

@@ -36,8 +36,15 @@ void TemplateWindow::flushFrame()
     }
     flushTables();
     if (m_plotViewPending) {
-        m_plotViewPending = false;
-        updatePlot1();
+        const qint64 frameAt = m_sinceFrame.msecsSinceReference();
+        if (m_plotPace.due(frameAt)) {
+            m_plotViewPending = false;
+            updatePlot1();
+            m_plotPace.shown(frameAt, m_plotPointsPending > StreamRowsPerFrame
+                                          ? StreamPlotIntervalMs
+                                          : FrameIntervalMs);
+            m_plotPointsPending = 0;
+        }
     }
     if (m_replotPending) {
         m_replotPending = false;
@@ -61,15 +68,8 @@ void TemplateWindow::flushTables()
     // Counted from frame start to frame start, so that frames a frame
     // interval apart are never held back by the time the last one took.
     const qint64 frameAt = m_sinceFrame.msecsSinceReference();
-    if (m_tableFlushAt >= 0) {
-        const qint64 wait = m_tableIntervalMs - (frameAt - m_tableFlushAt);
-        if (wait > 0) {
-            if (!m_tableTimer.isActive())
-                m_tableTimer.start(int(wait));
-            return;
-        }
-    }
-    m_tableTimer.stop();
+    if (!m_tablePace.due(frameAt))
+        return;
     QElapsedTimer work;
     work.start();
     const struct
@@ -94,10 +94,10 @@ void TemplateWindow::flushTables()
         if (rows > 0)
             table.view->verticalHeader()->sectionPosition(rows - 1);
     }
-    m_tableFlushAt = frameAt;
     const qint64 intervalMs = qint64(double(work.nsecsElapsed()) / 1e6 / TableWorkShare);
     const int shortest = shown > StreamRowsPerFrame ? StreamTableIntervalMs : FrameIntervalMs;
-    m_tableIntervalMs = int(std::clamp<qint64>(intervalMs, shortest, qint64(MaxTableIntervalMs)));
+    m_tablePace.shown(frameAt,
+                      int(std::clamp<qint64>(intervalMs, shortest, qint64(MaxTableIntervalMs))));
 }
 
 bool TemplateWindow::event(QEvent *event)

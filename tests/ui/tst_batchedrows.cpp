@@ -1,7 +1,8 @@
 // Table views that take new rows once per frame: whatever the view shows is
 // the model's rows, in order, row for row; appended rows reach it at the next
 // frame, also a lone reading with nothing after it; removals, a clear and a
-// switch of model reach it at once, so no removed row is ever shown.
+// switch of model reach it at once, so no removed row is ever shown. A stream
+// is shown less often, in the tables and in the plot.
 #include "batchedrowsproxy.h"
 #include "datamodel.h"
 #include "recordfactory.h"
@@ -136,6 +137,7 @@ private slots:
     void windowShowsEveryRowInOrder();
     void clearWithRowsWaitingShowsNoStaleRow();
     void modeSwitchWithRowsWaiting();
+    void streamIsShownLessOftenThanSingleRows_data();
     void streamIsShownLessOftenThanSingleRows();
 };
 
@@ -343,32 +345,62 @@ void TstBatchedRows::modeSwitchWithRowsWaiting()
     QCOMPARE(mismatch(*view->model(), *irModel), QString());
 }
 
-// Rows arriving by the dozen a frame are shown a few times a second; a lone
-// reading after them is shown at the frame rate again. The wait also grows
-// with the time a showing takes, so only its lower bound is checked, and the
-// lone reading gets a few tries on a machine that is slow at that moment.
+// Rows arriving by the dozen a frame are shown a few times a second, and the
+// plot follows them a few times a second; a lone reading after them is shown
+// at the frame rate again. What a stream left waiting is shown without any
+// further reading. The table's wait also grows with the time a showing
+// takes, so only its lower bound is checked, and the lone reading gets a few
+// tries on a machine that is slow at that moment.
+void TstBatchedRows::streamIsShownLessOftenThanSingleRows_data()
+{
+    QTest::addColumn<bool>("plot");
+    QTest::newRow("table") << false;
+    QTest::newRow("plot") << true;
+}
+
 void TstBatchedRows::streamIsShownLessOftenThanSingleRows()
 {
+    QFETCH(bool, plot);
     ShownWindow shown;
     QVERIFY(shown.exposed());
     TemplateWindow &w = shown.window;
     QTableView *view = shown.view;
+    const QCPAxis *keys = w.plots().first()->xAxis;
     int delivered = 0;
+    // Whether the part shows every reading delivered so far.
+    const auto showsAll = [&] {
+        if (!plot)
+            return view->model()->rowCount() == delivered;
+        const double newest = QCPAxisTickerDateTime::dateTimeToKey(at(delivered - 1));
+        return keys->range().upper >= newest;
+    };
+    const auto intervalMs = [&] { return plot ? w.plotIntervalMs() : w.tableIntervalMs(); };
+    const int streamMs =
+        plot ? TemplateWindow::StreamPlotIntervalMs : TemplateWindow::StreamTableIntervalMs;
+
     for (int i = 0; i < 10; ++i, ++delivered)
         deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
-    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), delivered, WaitMs);
-    QVERIFY2(w.tableIntervalMs() >= TemplateWindow::StreamTableIntervalMs,
-             qPrintable(QString::number(w.tableIntervalMs())));
+    // Watched closely, so that the next readings come right after the showing.
+    QElapsedTimer watch;
+    watch.start();
+    while (!showsAll() && watch.elapsed() < WaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QVERIFY2(showsAll(), "the stream was not shown");
+    QVERIFY2(intervalMs() >= streamMs, qPrintable(QString::number(intervalMs())));
+    // These wait for the stream's interval, then show with nothing after them.
+    for (int i = 0; i < 3; ++i, ++delivered)
+        deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+    QTRY_VERIFY_WITH_TIMEOUT(showsAll(), WaitMs);
 
     bool frameRate = false;
     for (int attempt = 0; attempt < 5 && !frameRate; ++attempt) {
-        QTest::qWait(TemplateWindow::StreamTableIntervalMs * 2);
+        QTest::qWait(streamMs * 2);
         deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
         ++delivered;
-        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), delivered, WaitMs);
-        frameRate = w.tableIntervalMs() < TemplateWindow::StreamTableIntervalMs;
+        QTRY_VERIFY_WITH_TIMEOUT(showsAll(), WaitMs);
+        frameRate = intervalMs() < streamMs;
     }
-    QVERIFY2(frameRate, qPrintable(QString::number(w.tableIntervalMs())));
+    QVERIFY2(frameRate, qPrintable(QString::number(intervalMs())));
     QCOMPARE(mismatch(*view->model(), *w.currentLiveModel()), QString());
 }
 
