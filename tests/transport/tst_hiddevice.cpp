@@ -255,6 +255,38 @@ private slots:
         QCOMPARE(rx.viaBytes, sent);
     }
 
+    // A stream is taken on the main thread's timer rather than report by
+    // report. When it ends, a lone report must still wake the main thread at
+    // once, and a second stream must be taken again; nothing is lost or
+    // reordered on the way. The reports arrive a millisecond apart, the
+    // cable's ceiling.
+    void streamThenLoneReportThenStream()
+    {
+        auto cable = VirtualMeterCable::plugIn();
+        cable->setReportInterval(std::chrono::milliseconds(1));
+        HIDDevice dev;
+        Receiver rx;
+        rx.attach(dev);
+        QVERIFY(dev.open(QString::fromLatin1(cable->path())));
+        QList<QByteArray> sent;
+        const auto send = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                sent << numbered(sent.size());
+                cable->sendSerial(sent.last());
+            }
+        };
+        for (int round = 0; round < 2; ++round) {
+            send(300);
+            QTRY_COMPARE_WITH_TIMEOUT(rx.viaPointer.size(), sent.size(), 20000);
+            // Quiet for many of the timer's ticks: it is watching the cable again.
+            QTest::qWait(10 * HIDDevice::StreamBatchMs);
+            send(1);
+            QTRY_COMPARE_WITH_TIMEOUT(rx.viaPointer.size(), sent.size(), 10000);
+        }
+        QCOMPARE(rx.viaPointer, sent);
+        QCOMPARE(rx.viaBytes, sent);
+    }
+
     // A receiver that runs the event loop while it handles a report lets the
     // next batch in; that batch queues up behind the rest of the current one.
     void nestedEventLoopKeepsReportOrder()
