@@ -8,18 +8,26 @@
 //                          a soak), through a 64-report ring that drops the
 //                          newest report when full, as the kernel's hidraw
 //                          queue does. Figures: frames sent, received, lost
-//                          and dropped by the ring, the ring's highest fill
-//                          (how far the reader fell behind), the gaps in the
-//                          readings' sequence numbers, the feeder's latest
-//                          wake-up and its wake-ups more than 32 ms late (a
-//                          burst that can fill the ring), CPU of the GUI
-//                          thread, of the feeder and of the rest (the reader)
-//                          per second, paints per second of the panel, the
-//                          table and the plot, the longest stall of the event
-//                          loop, the click-to-dialog latency of Options (one
+//                          and dropped by the ring, the ring's highest fill,
+//                          how far the reader fell behind (reports sent and not
+//                          yet read), the gaps in the readings' sequence
+//                          numbers, the feeder's latest wake-up and its
+//                          wake-ups more than 32 ms late (a burst that can fill
+//                          the ring), CPU of the GUI thread, of the feeder and
+//                          of the rest (the reader and the probes) per second,
+//                          paints per second of the panel, the table and the
+//                          plot, passes of the event loop per second, its
+//                          longest event, the click-to-dialog latency of Options (one
 //                          click every 5 s), and the delay from a report's
 //                          arrival to the first paint of the panel that shows
 //                          its reading, as median and worst per 100k rows.
+//                          A real-time probe on each CPU records the stalls of
+//                          the machine itself (MachineStallProbe); the figures
+//                          marked "clear" leave out the readings, clicks and
+//                          losses that met one (--stall-ms=MS: the lateness
+//                          that counts as a stall, 10 by default).
+//                          --paint-costs lists the paints per widget; the
+//                          longest events are always listed.
 //   BM_RecordReading/N/K   GUI-thread cost of one recorded live reading with N
 //                          rows already in the Live table, K readings per frame
 //                          (28: the cable's ceiling of about 1,700 a second):
@@ -29,6 +37,8 @@
 //                          is not timed.
 #include "datamodel.h"
 #include "dmmdata.h"
+#include "eventtimingapplication.h"
+#include "machinestallprobe.h"
 #include "meterframeencoder.h"
 #include "modelset.h"
 #include "mydmm.h"
@@ -36,6 +46,7 @@
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -71,6 +82,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double g_durationSeconds = 60.0;
+bool g_paintCosts = false;
+qint64 g_stallNs = MachineStallProbe::DefaultStallNs;
 constexpr int RingReports = 64;
 constexpr int RowsPerBucket = 100000;
 
@@ -104,6 +117,39 @@ MeterFrameEncoder::Fields liveIr(int seq)
     return f;
 }
 
+qint64 nowNs()
+{
+    return Clock::now().time_since_epoch().count();
+}
+
+// A reading from its report's arrival to the paint that shows it, or a click
+// to its dialog's first paint; steady clock ns.
+struct Span
+{
+    qint64 from;
+    qint64 to;
+    qint64 ns() const { return to - from; }
+};
+
+std::vector<qint64> durations(const std::vector<Span> &spans)
+{
+    std::vector<qint64> ns;
+    ns.reserve(spans.size());
+    for (const Span &span : spans)
+        ns.push_back(span.ns());
+    return ns;
+}
+
+// The spans that meet no stall of the machine.
+std::vector<Span> clearOf(const std::vector<Span> &spans, const MachineStallProbe &probe)
+{
+    std::vector<Span> clear;
+    for (const Span &span : spans)
+        if (!probe.overlaps(span.from, span.to))
+            clear.push_back(span);
+    return clear;
+}
+
 // Counts the paints of a widget and calls back on each.
 class PaintWatch : public QObject
 {
@@ -132,14 +178,15 @@ class OptionsProbe : public QObject
 {
 public:
     explicit OptionsProbe(QAction *action) : m_action(action) {}
-    std::vector<double> latenciesMs;
+    // From the click to the dialog's first paint, steady clock ns.
+    std::vector<Span> clicks;
 
     void click()
     {
         if (m_waiting)
             return;
         m_waiting = true;
-        m_clicked.start();
+        m_clickedNs = nowNs();
         // Posted like the input event of a click: it waits its turn in the queue.
         QMetaObject::invokeMethod(m_action, "trigger", Qt::QueuedConnection);
     }
@@ -150,7 +197,7 @@ protected:
         if (m_waiting && event->type() == QEvent::Paint) {
             if (auto *dialog = qobject_cast<QDialog *>(watched)) {
                 m_waiting = false;
-                latenciesMs.push_back(m_clicked.nsecsElapsed() / 1e6);
+                clicks.push_back({m_clickedNs, nowNs()});
                 QTimer::singleShot(0, dialog, &QDialog::reject);
             }
         }
@@ -159,7 +206,7 @@ protected:
 
 private:
     QAction *m_action;
-    QElapsedTimer m_clicked;
+    qint64 m_clickedNs = 0;
     bool m_waiting = false;
 };
 
@@ -194,7 +241,9 @@ void BM_LiveSoak(benchmark::State &state)
 
         // Readings handled but not yet painted, then their delays by 100k rows.
         std::vector<qint64> unpainted;
-        std::vector<std::vector<qint64>> delays;
+        std::vector<std::vector<Span>> delays;
+        // Frames that never became readings: skipped in the sequence.
+        std::vector<qint64> missing;
         int received = 0;
         int sequenceGaps = 0;
         qint64 nextFrame = 0;
@@ -205,14 +254,17 @@ void BM_LiveSoak(benchmark::State &state)
             // frame's sending time and add the lost frames' time to its delay.
             const auto *ir = static_cast<const DMMDataIR *>(data.data());
             const qint64 frame = nextFrame + quint16(ir->testTime - quint16(nextFrame));
-            if (frame != nextFrame)
+            if (frame != nextFrame) {
                 ++sequenceGaps;
+                for (qint64 f = nextFrame; f < frame && size_t(f) < sentAt.size(); ++f)
+                    missing.push_back(f);
+            }
             nextFrame = frame + 1;
             unpainted.push_back(size_t(frame) < sentAt.size() ? sentAt[size_t(frame)].load() : 0);
             ++received;
         });
         PaintWatch panelPaints([&] {
-            const qint64 now = Clock::now().time_since_epoch().count();
+            const qint64 now = nowNs();
             const int first = received - int(unpainted.size());
             for (size_t i = 0; i < unpainted.size(); ++i) {
                 if (unpainted[i] <= 0)
@@ -220,7 +272,7 @@ void BM_LiveSoak(benchmark::State &state)
                 const size_t bucket = size_t(first + int(i)) / RowsPerBucket;
                 if (delays.size() <= bucket)
                     delays.resize(bucket + 1);
-                delays[bucket].push_back(now - unpainted[i]);
+                delays[bucket].push_back({unpainted[i], now});
             }
             unpainted.clear();
         });
@@ -239,18 +291,6 @@ void BM_LiveSoak(benchmark::State &state)
             return;
         }
 
-        // Event-loop stalls: gaps between the ticks of a 5 ms timer (a finer one
-        // would cost the GUI thread more than the window does).
-        qint64 longestGapNs = 0;
-        QElapsedTimer gapClock;
-        gapClock.start();
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGapNs = std::max(longestGapNs, gapClock.nsecsElapsed());
-            gapClock.restart();
-        });
-        ticker.start(5);
         QTimer clicker;
         QObject::connect(&clicker, &QTimer::timeout, &options, &OptionsProbe::click);
         clicker.start(5000);
@@ -261,11 +301,30 @@ void BM_LiveSoak(benchmark::State &state)
         std::atomic<qint64> feederCpuNs{0};
         std::atomic<qint64> feederLateMaxNs{0};
         std::atomic<int> feederLateWakes{0};
+        // Written by the feeder alone, read after it is joined.
+        struct Behind
+        {
+            qint64 atNs;
+            int reports;
+        };
+        std::vector<Behind> readerBehind;
+        readerBehind.reserve(size_t(reports));
         clockid_t guiClock{};
         pthread_getcpuclockid(pthread_self(), &guiClock);
         const double cpuBefore = processCpuSeconds();
         const double guiBefore = clockSeconds(guiClock);
         const auto started = Clock::now();
+        auto *timing = static_cast<EventTimingApplication *>(qApp);
+        timing->longEvents.clear();
+        timing->paintCosts.clear();
+        timing->recording = true;
+        MachineStallProbe machine(g_stallNs);
+        machine.start();
+        // Passes of the event loop: each ends by going to sleep.
+        int loopPasses = 0;
+        const auto passWatch =
+            QObject::connect(QAbstractEventDispatcher::instance(),
+                             &QAbstractEventDispatcher::aboutToBlock, [&] { ++loopPasses; });
         std::thread feeder([&] {
             // The feeder stands for the cable's hardware, which sends a report
             // every millisecond whatever the computer is busy with: it asks
@@ -304,6 +363,10 @@ void BM_LiveSoak(benchmark::State &state)
                 }
                 cable->sendSerial(stream.mid(int(offset - n), n));
                 framesSent = frameIndex;
+                // How far the reader is behind: reports sent and not yet read.
+                const int behind = cable->pendingInputReports();
+                if (behind > RingReports / 2)
+                    readerBehind.push_back({now, behind});
             }
             feederCpuNs = qint64(clockSeconds(CLOCK_THREAD_CPUTIME_ID) * 1e9);
         });
@@ -331,15 +394,37 @@ void BM_LiveSoak(benchmark::State &state)
         drain.start();
         while (received < framesSent && drain.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        ticker.stop();
+        machine.stop();
+        QObject::disconnect(passWatch);
+        timing->recording = false;
         qApp->removeEventFilter(&options);
+        for (qint64 f = nextFrame; f < framesSent.load(); ++f)
+            missing.push_back(f);
 
-        std::vector<qint64> all;
+        // What the program did, apart from what a stall of the whole machine
+        // did: readings and clicks whose span met no stall, and lost frames
+        // sent with no stall in the 100 ms before (a stall that long fills
+        // the ring whatever the reader does) or just after.
+        std::vector<Span> allSpans;
         for (const auto &bucket : delays)
-            all.insert(all.end(), bucket.begin(), bucket.end());
-        std::vector<qint64> optionNs;
-        for (double ms : options.latenciesMs)
-            optionNs.push_back(qint64(ms * 1e6));
+            allSpans.insert(allSpans.end(), bucket.begin(), bucket.end());
+        const std::vector<qint64> all = durations(allSpans);
+        const std::vector<qint64> allClear = durations(clearOf(allSpans, machine));
+        const std::vector<qint64> optionNs = durations(options.clicks);
+        const std::vector<qint64> optionClearNs = durations(clearOf(options.clicks, machine));
+        const auto nearStall = [&](qint64 atNs) {
+            return machine.overlaps(atNs - 100'000'000, atNs + 10'000'000);
+        };
+        const qint64 lostClear = std::count_if(missing.begin(), missing.end(), [&](qint64 f) {
+            return !nearStall(sentAt[size_t(f)].load());
+        });
+        int behindMax = 0;
+        int behindClearMax = 0;
+        for (const Behind &b : readerBehind) {
+            behindMax = std::max(behindMax, b.reports);
+            if (!nearStall(b.atNs))
+                behindClearMax = std::max(behindClearMax, b.reports);
+        }
 
         state.counters["feeder_favoured"] = feederFavoured ? 1 : 0;
         state.counters["frames_sent"] = framesSent.load();
@@ -357,21 +442,86 @@ void BM_LiveSoak(benchmark::State &state)
         state.counters["paints_panel"] = panel / elapsed;
         state.counters["paints_table"] = table / elapsed;
         state.counters["paints_plot"] = plot / elapsed;
-        state.counters["longest_stall_ms"] = longestGapNs / 1e6;
+        state.counters["loop_passes"] = loopPasses / elapsed;
+        // The longest time the window could not react: its longest event.
+        qint64 longestEventNs = 0;
+        for (const auto &e : timing->longEvents)
+            if (e.depth == 0)
+                longestEventNs = std::max(longestEventNs, e.toNs - e.fromNs);
+        state.counters["longest_event_ms"] = double(longestEventNs) / 1e6;
         state.counters["delay_median_ms"] = percentileMs(all, 0.5);
         state.counters["delay_worst_ms"] = percentileMs(all, 1.0);
         state.counters["options_worst_ms"] = percentileMs(optionNs, 1.0);
+        state.counters["machine_stalls"] = double(machine.stalls().size());
+        state.counters["machine_stalls_32ms"] = machine.countLongerThan(32'000'000);
+        state.counters["machine_stall_max_ms"] = double(machine.longestNs()) / 1e6;
+        state.counters["clear_delay_worst_ms"] = percentileMs(allClear, 1.0);
+        state.counters["clear_options_worst_ms"] = percentileMs(optionClearNs, 1.0);
+        state.counters["clear_lost"] = double(lostClear);
+        state.counters["reader_behind_max"] = behindMax;
+        state.counters["clear_reader_behind_max"] = behindClearMax;
 
         std::printf("Soak on \"%s\": %.0f s, %d readings painted\n",
                     qPrintable(QGuiApplication::platformName()), elapsed, int(all.size()));
-        for (size_t b = 0; b < delays.size(); ++b)
-            std::printf("  rows %7zu..%7zu: delay median %7.1f ms, p99 %7.1f ms, worst %7.1f ms\n",
-                        b * RowsPerBucket, (b + 1) * RowsPerBucket - 1,
-                        percentileMs(delays[b], 0.5), percentileMs(delays[b], 0.99),
-                        percentileMs(delays[b], 1.0));
-        std::printf("  Options click to dialog: %zu clicks, median %.1f ms, worst %.1f ms\n",
-                    options.latenciesMs.size(), percentileMs(optionNs, 0.5),
-                    percentileMs(optionNs, 1.0));
+        std::printf("  Machine (a real-time probe on each of %d CPUs%s): %zu stalls over %lld ms, "
+                    "%d over 32 ms, longest %.1f ms\n",
+                    machine.cpus(), machine.favoured() ? "" : ", NOT real-time",
+                    machine.stalls().size(), machine.stallNs() / 1000000,
+                    machine.countLongerThan(32'000'000), double(machine.longestNs()) / 1e6);
+        std::printf("  Delay per 100k rows (\"clear\": readings that met no machine stall):\n");
+        for (size_t b = 0; b < delays.size(); ++b) {
+            const std::vector<qint64> d = durations(delays[b]);
+            const std::vector<qint64> c = durations(clearOf(delays[b], machine));
+            std::printf("  rows %7zu..%7zu: median %6.1f ms, p99 %6.1f ms, worst %6.1f ms; clear "
+                        "%zu of %zu, p99 %6.1f ms, worst %6.1f ms\n",
+                        b * RowsPerBucket, (b + 1) * RowsPerBucket - 1, percentileMs(d, 0.5),
+                        percentileMs(d, 0.99), percentileMs(d, 1.0), c.size(), d.size(),
+                        percentileMs(c, 0.99), percentileMs(c, 1.0));
+        }
+        std::printf("  Options click to dialog: %zu clicks, median %.1f ms, worst %.1f ms; clear "
+                    "%zu, worst %.1f ms\n",
+                    optionNs.size(), percentileMs(optionNs, 0.5), percentileMs(optionNs, 1.0),
+                    optionClearNs.size(), percentileMs(optionClearNs, 1.0));
+        std::printf("  Frames lost: %zu, with no machine stall near: %lld\n", missing.size(),
+                    static_cast<long long>(lostClear));
+        std::printf("  Reader behind by more than %d reports: %zu times, at most %d; with no "
+                    "machine stall near: at most %d\n",
+                    RingReports / 2, readerBehind.size(), behindMax, behindClearMax);
+        if (g_paintCosts)
+            for (const auto &[widget, cost] : timing->paintCosts)
+                std::printf("  paint %-64s %7d x %6.3f ms, bounds %7.0f px\n", widget.constData(),
+                            cost.count, cost.ms / cost.count, cost.area / cost.count);
+        // The clear readings that waited longest, to be matched with the events.
+        std::vector<Span> clearSpans = clearOf(allSpans, machine);
+        std::sort(clearSpans.begin(), clearSpans.end(),
+                  [](const Span &a, const Span &b) { return a.ns() > b.ns(); });
+        clearSpans.resize(std::min<size_t>(clearSpans.size(), 5));
+        std::printf("  Clear readings that waited longest:\n");
+        for (const Span &span : clearSpans)
+            std::printf("    sent at %.3f s, painted %.1f ms later\n", double(span.from) / 1e9,
+                        double(span.ns()) / 1e6);
+        if (!clearSpans.empty()) {
+            std::printf("  Long events while the first of them waited:\n");
+            for (const auto &e : timing->longEvents)
+                if (e.fromNs <= clearSpans.front().to && e.toNs >= clearSpans.front().from)
+                    std::printf("    at %.3f s: %*s%6.1f ms, CPU %6.1f ms, event %d to %s\n",
+                                double(e.fromNs) / 1e9, 2 * e.depth, "",
+                                double(e.toNs - e.fromNs) / 1e6, e.cpuMs, e.type,
+                                e.receiver.constData());
+        }
+        // The longest events, and whether the machine stalled during them.
+        auto longest = timing->longEvents;
+        std::sort(longest.begin(), longest.end(), [](const auto &a, const auto &b) {
+            return a.toNs - a.fromNs > b.toNs - b.fromNs;
+        });
+        longest.resize(std::min<size_t>(longest.size(), 12));
+        std::printf("  Events that held the loop longest (%zu over %.0f ms):\n",
+                    timing->longEvents.size(), EventTimingApplication::LongTopEventMs);
+        for (const auto &e : longest)
+            std::printf("    at %.3f s: %6.1f ms, CPU %6.1f ms%s, event %d to %s%s\n",
+                        double(e.fromNs) / 1e9, double(e.toNs - e.fromNs) / 1e6, e.cpuMs,
+                        machine.overlaps(e.fromNs, e.toNs) ? ", machine stalled" : "", e.type,
+                        e.receiver.constData(), e.depth > 0 ? " (nested)" : "");
         std::fflush(stdout);
 
         window.close();
@@ -454,11 +604,17 @@ BENCHMARK(BM_RecordReading)
 
 int main(int argc, char **argv)
 {
-    // --duration=SECONDS for the soak; the rest goes to the benchmark library.
+    // --duration=SECONDS for the soak, --paint-costs to list its paints per
+    // widget, --stall-ms=MS for the lateness that counts as a stall of the
+    // machine (10); the rest goes to the benchmark library.
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--duration=", 11) == 0)
             g_durationSeconds = std::max(1.0, std::atof(argv[i] + 11));
+        else if (std::strcmp(argv[i], "--paint-costs") == 0)
+            g_paintCosts = true;
+        else if (std::strncmp(argv[i], "--stall-ms=", 11) == 0)
+            g_stallNs = qint64(std::max(1.0, std::atof(argv[i] + 11)) * 1e6);
         else
             args.push_back(argv[i]);
     }
@@ -467,7 +623,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? QByteArray("offscreen")
                                                                           : QByteArray("xcb"));
-    QApplication app(count, args.data());
+    EventTimingApplication app(count, args.data());
     // options.ini stays out of the caller's directory.
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
