@@ -22,7 +22,8 @@
 //                          arrival to the first paint of the panel that shows
 //                          its reading, as median and worst per 100k rows.
 //                          A real-time probe on each CPU records the stalls of
-//                          the machine itself (MachineStallProbe); the figures
+//                          the machine itself, late wake-ups and spells of slow
+//                          memory work (MachineStallProbe); the figures
 //                          marked "clear" leave out the readings, clicks and
 //                          losses that met one (--stall-ms=MS: the lateness
 //                          that counts as a stall, 10 by default).
@@ -453,6 +454,7 @@ void BM_LiveSoak(benchmark::State &state)
         state.counters["delay_worst_ms"] = percentileMs(all, 1.0);
         state.counters["options_worst_ms"] = percentileMs(optionNs, 1.0);
         state.counters["machine_stalls"] = double(machine.stalls().size());
+        state.counters["machine_slow_spells"] = machine.slowSpells();
         state.counters["machine_stalls_32ms"] = machine.countLongerThan(32'000'000);
         state.counters["machine_stall_max_ms"] = double(machine.longestNs()) / 1e6;
         state.counters["clear_delay_worst_ms"] = percentileMs(allClear, 1.0);
@@ -463,10 +465,11 @@ void BM_LiveSoak(benchmark::State &state)
 
         std::printf("Soak on \"%s\": %.0f s, %d readings painted\n",
                     qPrintable(QGuiApplication::platformName()), elapsed, int(all.size()));
-        std::printf("  Machine (a real-time probe on each of %d CPUs%s): %zu stalls over %lld ms, "
-                    "%d over 32 ms, longest %.1f ms\n",
+        std::printf("  Machine (a real-time probe on each of %d CPUs%s): %zu stalls (wake-ups "
+                    "over %lld ms late, and %d slow spells of a 1 MiB fill, merged), %d over "
+                    "32 ms, longest %.1f ms\n",
                     machine.cpus(), machine.favoured() ? "" : ", NOT real-time",
-                    machine.stalls().size(), machine.stallNs() / 1000000,
+                    machine.stalls().size(), machine.stallNs() / 1000000, machine.slowSpells(),
                     machine.countLongerThan(32'000'000), double(machine.longestNs()) / 1e6);
         std::printf("  Delay per 100k rows (\"clear\": readings that met no machine stall):\n");
         for (size_t b = 0; b < delays.size(); ++b) {

@@ -6,7 +6,11 @@
 // the host took the virtual machine's CPU away, or the kernel held it. Such
 // stalls freeze the cable's reader or the window, so figures taken across
 // one say nothing about the program. A virtual machine may stall one CPU
-// and not the other, hence a probe per CPU.
+// and not the other, hence a probe per CPU. A virtual machine may also run
+// memory-heavy work many times slower for a while without stalling a
+// wake-up; so every SlowCheckTicks ticks each probe fills a buffer of
+// SlowCheckBytes, and a fill that takes more than SlowFactor times its usual
+// time (and over a millisecond) is a slow spell, counted as a stall too.
 //
 // Threads: start() spawns the probe threads, each writing its own stall
 // list; stop() joins them and merges the lists, and only then may they be
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -34,10 +39,16 @@ public:
     explicit MachineStallProbe(qint64 stallNs = DefaultStallNs) : m_stallNs(stallNs) {}
     qint64 stallNs() const { return m_stallNs; }
 
+    static constexpr int SlowCheckTicks = 10;
+    static constexpr size_t SlowCheckBytes = 1 << 20;
+    static constexpr int SlowFactor = 8;
+    static constexpr int SlowCalibrationFills = 100;
+
     struct Stall
     {
         qint64 fromNs; // steady clock, ns since its epoch
         qint64 toNs;
+        bool slow; // a slow spell, not a late wake-up
     };
 
     ~MachineStallProbe() { stop(); }
@@ -67,6 +78,8 @@ public:
         std::vector<Stall> all;
         for (const auto &list : m_perCpu)
             all.insert(all.end(), list.begin(), list.end());
+        m_slowSpells =
+            int(std::count_if(all.begin(), all.end(), [](const Stall &s) { return s.slow; }));
         std::sort(all.begin(), all.end(),
                   [](const Stall &a, const Stall &b) { return a.fromNs < b.fromNs; });
         m_stalls.clear();
@@ -79,6 +92,8 @@ public:
     }
 
     int cpus() const { return int(m_cpus.size()); }
+    // Slow spells among the stalls, before merging.
+    int slowSpells() const { return m_slowSpells; }
 
     // Whether every probe got its real-time priority.
     bool favoured() const { return m_favoured; }
@@ -119,14 +134,37 @@ private:
         if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) != 0)
             m_favoured = false;
         stalls.reserve(4096);
+        std::vector<char> buffer(SlowCheckBytes);
+        std::vector<qint64> calibration;
+        qint64 usualFillNs = 0; // the median of the first fills; 0 until then
         auto due = Clock::now();
-        while (m_running) {
+        for (int tick = 0; m_running; ++tick) {
             due += std::chrono::milliseconds(1);
             std::this_thread::sleep_until(due);
             const auto woke = Clock::now();
             if (woke - due > std::chrono::nanoseconds(m_stallNs)) {
-                stalls.push_back({due.time_since_epoch().count(), woke.time_since_epoch().count()});
+                stalls.push_back(
+                    {due.time_since_epoch().count(), woke.time_since_epoch().count(), false});
                 due = woke; // one stall, not one per missed tick
+            }
+            if (tick % SlowCheckTicks != 0)
+                continue;
+            const auto fillFrom = Clock::now();
+            std::memset(buffer.data(), tick & 0xFF, buffer.size());
+            asm volatile("" : : "r"(buffer.data()) : "memory"); // keeps the fill
+            const auto fillTo = Clock::now();
+            const qint64 fillNs = (fillTo - fillFrom).count();
+            if (usualFillNs == 0) {
+                calibration.push_back(fillNs);
+                if (int(calibration.size()) == SlowCalibrationFills) {
+                    std::nth_element(calibration.begin(),
+                                     calibration.begin() + SlowCalibrationFills / 2,
+                                     calibration.end());
+                    usualFillNs = std::max<qint64>(1, calibration[SlowCalibrationFills / 2]);
+                }
+            } else if (fillNs > SlowFactor * usualFillNs && fillNs > 1'000'000) {
+                stalls.push_back(
+                    {fillFrom.time_since_epoch().count(), fillTo.time_since_epoch().count(), true});
             }
         }
     }
@@ -138,4 +176,5 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_favoured{true};
     std::vector<Stall> m_stalls; // merged by stop()
+    int m_slowSpells = 0;
 };
