@@ -21,6 +21,12 @@ bool ShowingPace::due(qint64 nowMs)
     return true;
 }
 
+void ShowingPace::putOff(int ms)
+{
+    if (!m_timer.isActive())
+        m_timer.start(ms);
+}
+
 void ShowingPace::shown(qint64 nowMs, int intervalMs)
 {
     m_shownAt = nowMs;

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] bool due(qint64 nowMs);
     // A showing happened at nowMs; the next is due intervalMs later.
     void shown(qint64 nowMs, int intervalMs);
+    // A showing that was due is put off: the timer asks for a frame in ms.
+    void putOff(int ms);
     int intervalMs() const { return m_intervalMs; }
 
 private:

@@ -242,8 +242,8 @@ private:
     // The frame's part for the tables: shows the rows appended since the
     // last time and brings the views to their last row, unless the views
     // were told of new rows less than the table interval ago; then a frame
-    // is planned for when the interval is over.
-    void flushTables();
+    // is planned for when the interval is over. True when rows were shown.
+    bool flushTables();
     // Widens the "No." column so that row numbers of `rows` digits show whole.
     void fitNumberColumn(QTableView *view, int rows);
     // Clears the plot and refills it from `model`, named after `mode`.

@@ -34,10 +34,17 @@ void TemplateWindow::flushFrame()
         m_panelPending.reset();
         updateDataToDisplay(record);
     }
-    flushTables();
+    const bool tablesShown = flushTables();
     if (m_plotViewPending) {
         const qint64 frameAt = m_sinceFrame.msecsSinceReference();
-        if (m_plotPace.due(frameAt)) {
+        // Tables and plot take turns while the tables are shown less often
+        // than every frame: a frame that showed new rows leaves the plot to
+        // the next one, which shows no rows, so that no frame carries both,
+        // the longest work a frame has. At the frame rate nothing is put off,
+        // or the plot could wait for ever.
+        if (tablesShown && m_tablePace.intervalMs() > FrameIntervalMs)
+            m_plotPace.putOff(FrameIntervalMs);
+        else if (m_plotPace.due(frameAt)) {
             m_plotViewPending = false;
             updatePlot1();
             m_plotPace.shown(frameAt, m_plotPointsPending > StreamRowsPerFrame
@@ -61,15 +68,15 @@ void TemplateWindow::flushFrame()
     QWidget::event(&request);
 }
 
-void TemplateWindow::flushTables()
+bool TemplateWindow::flushTables()
 {
     if (!m_liveScrollPending && !m_storedScrollPending)
-        return;
+        return false;
     // Counted from frame start to frame start, so that frames a frame
     // interval apart are never held back by the time the last one took.
     const qint64 frameAt = m_sinceFrame.msecsSinceReference();
     if (!m_tablePace.due(frameAt))
-        return;
+        return false;
     QElapsedTimer work;
     work.start();
     const struct
@@ -98,6 +105,7 @@ void TemplateWindow::flushTables()
     const int shortest = shown > StreamRowsPerFrame ? StreamTableIntervalMs : FrameIntervalMs;
     m_tablePace.shown(frameAt,
                       int(std::clamp<qint64>(intervalMs, shortest, qint64(MaxTableIntervalMs))));
+    return shown > 0;
 }
 
 bool TemplateWindow::event(QEvent *event)
