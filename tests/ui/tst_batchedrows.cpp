@@ -139,6 +139,7 @@ private slots:
     void modeSwitchWithRowsWaiting();
     void streamIsShownLessOftenThanSingleRows_data();
     void streamIsShownLessOftenThanSingleRows();
+    void plotFollowsATrickle();
 };
 
 void TstBatchedRows::init()
@@ -402,6 +403,31 @@ void TstBatchedRows::streamIsShownLessOftenThanSingleRows()
     }
     QVERIFY2(frameRate, qPrintable(QString::number(intervalMs())));
     QCOMPARE(mismatch(*view->model(), *w.currentLiveModel()), QString());
+}
+
+// Two readings a frame: the tables show them at the frame rate, and the plot,
+// which takes turns with a table shown less often, must still follow them
+// while they come, not only once they stop.
+void TstBatchedRows::plotFollowsATrickle()
+{
+    ShownWindow shown;
+    QVERIFY(shown.exposed());
+    TemplateWindow &w = shown.window;
+    const QCPAxis *keys = w.plots().first()->xAxis;
+    constexpr int Steps = 40;
+    int delivered = 0;
+    for (int step = 0; step < Steps; ++step) {
+        for (int i = 0; i < 2; ++i, ++delivered)
+            deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+        QTest::qWait(TemplateWindow::FrameIntervalMs + 4);
+    }
+    // Checked before anything else runs: the plot has followed the trickle
+    // to its last few readings.
+    const double followed = QCPAxisTickerDateTime::dateTimeToKey(at(delivered - 8));
+    QVERIFY2(keys->range().upper >= followed,
+             qPrintable(QStringLiteral("the plot shows up to %1, the trickle is at %2")
+                            .arg(keys->range().upper, 0, 'f', 0)
+                            .arg(followed, 0, 'f', 0)));
 }
 
 QTEST_MAIN(TstBatchedRows)
