@@ -405,9 +405,9 @@ void TstBatchedRows::streamIsShownLessOftenThanSingleRows()
     QCOMPARE(mismatch(*view->model(), *w.currentLiveModel()), QString());
 }
 
-// Two readings a frame: the tables show them at the frame rate, and the plot,
-// which takes turns with a table shown less often, must still follow them
-// while they come, not only once they stop.
+// A burst, then two readings a frame: the plot, which takes turns with a
+// table shown less often, must still follow them while they come, not only
+// once they stop.
 void TstBatchedRows::plotFollowsATrickle()
 {
     ShownWindow shown;
@@ -416,6 +416,9 @@ void TstBatchedRows::plotFollowsATrickle()
     const QCPAxis *keys = w.plots().first()->xAxis;
     constexpr int Steps = 40;
     int delivered = 0;
+    // A burst first, which sets the stream intervals.
+    for (int i = 0; i < 10; ++i, ++delivered)
+        deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
     for (int step = 0; step < Steps; ++step) {
         for (int i = 0; i < 2; ++i, ++delivered)
             deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
