@@ -294,6 +294,7 @@ private:
     // When the plot may next follow new points, and how many wait.
     ShowingPace m_plotPace;
     int m_plotPointsPending = 0;
+    bool m_plotPutOff = false; // the last frame left the plot to this one
 
     // Frame clock.
     QTimer m_frameTimer;

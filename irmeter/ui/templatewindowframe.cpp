@@ -39,12 +39,14 @@ void TemplateWindow::flushFrame()
         const qint64 frameAt = m_sinceFrame.msecsSinceReference();
         // Tables and plot take turns while the tables are shown less often
         // than every frame: a frame that showed new rows leaves the plot to
-        // the next one, which shows no rows, so that no frame carries both,
-        // the longest work a frame has. At the frame rate nothing is put off,
-        // or the plot could wait for ever.
-        if (tablesShown && m_tablePace.intervalMs() > FrameIntervalMs)
+        // the next one, so that no frame carries both, the longest work a
+        // frame has. The plot is put off one frame at most: when frames come
+        // further apart than the tables' interval, every frame shows rows.
+        if (tablesShown && m_tablePace.intervalMs() > FrameIntervalMs && !m_plotPutOff) {
+            m_plotPutOff = true;
             m_plotPace.putOff(FrameIntervalMs);
-        else if (m_plotPace.due(frameAt)) {
+        } else if (m_plotPace.due(frameAt)) {
+            m_plotPutOff = false;
             m_plotViewPending = false;
             updatePlot1();
             m_plotPace.shown(frameAt, m_plotPointsPending > StreamRowsPerFrame
