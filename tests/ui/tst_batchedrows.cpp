@@ -100,6 +100,15 @@ void deliverLive(TemplateWindow &w, QSharedPointer<DMMData> record)
                                       Q_ARG(QSharedPointer<DMMData>, record)));
 }
 
+// Delivers `count` live IR readings numbered from `first` (value 1000 + n,
+// time at(n)); returns the number after the last.
+int deliverReadings(TemplateWindow &w, int first, int count)
+{
+    for (int n = first; n < first + count; ++n)
+        deliverLive(w, ir(1000 + n, mohm(), at(n)));
+    return first + count;
+}
+
 QAbstractItemModel *shownModel(QTableView *view)
 {
     auto *rows = qobject_cast<BatchedRowsProxy *>(view->model());
@@ -269,8 +278,7 @@ void TstBatchedRows::windowShowsEveryRowInOrder()
 
     int delivered = 0;
     for (int burst : bursts) {
-        for (int i = 0; i < burst; ++i, ++delivered)
-            deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+        delivered = deliverReadings(w, delivered, burst);
         QCOMPARE(model->rowCount(), delivered);
         QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), delivered, WaitMs);
         QCOMPARE(mismatch(*view->model(), *model), QString());
@@ -291,13 +299,11 @@ void TstBatchedRows::clearWithRowsWaitingShowsNoStaleRow()
     TemplateWindow &w = shown.window;
     QTableView *view = shown.view;
     DataModel *model = w.currentLiveModel();
-    for (int i = 0; i < 50; ++i)
-        deliverLive(w, ir(1000 + i, mohm(), at(i)));
+    deliverReadings(w, 0, 50);
     QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 50, WaitMs);
     // Twenty more that the view has not taken yet, then the table is
     // cleared before the next frame.
-    for (int i = 50; i < 70; ++i)
-        deliverLive(w, ir(1000 + i, mohm(), at(i)));
+    deliverReadings(w, 50, 20);
     QCOMPARE(view->model()->rowCount(), 50);
     model->clear();
     QCOMPARE(view->model()->rowCount(), 0);
@@ -320,11 +326,9 @@ void TstBatchedRows::modeSwitchWithRowsWaiting()
     TemplateWindow &w = shown.window;
     QTableView *view = shown.view;
     DataModel *irModel = w.currentLiveModel();
-    for (int i = 0; i < 10; ++i)
-        deliverLive(w, ir(1000 + i, mohm(), at(i)));
+    deliverReadings(w, 0, 10);
     QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(), 10, WaitMs);
-    for (int i = 10; i < 15; ++i)
-        deliverLive(w, ir(1000 + i, mohm(), at(i)));
+    deliverReadings(w, 10, 5);
 
     // Another mode: its table takes the view at once, none of the IR rows
     // stay; its new row follows at the next frame.
@@ -379,8 +383,7 @@ void TstBatchedRows::streamIsShownLessOftenThanSingleRows()
     const int streamMs =
         plot ? TemplateWindow::StreamPlotIntervalMs : TemplateWindow::StreamTableIntervalMs;
 
-    for (int i = 0; i < 10; ++i, ++delivered)
-        deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+    delivered = deliverReadings(w, delivered, 10);
     // Watched closely, so that the next readings come right after the showing.
     QElapsedTimer watch;
     watch.start();
@@ -389,15 +392,13 @@ void TstBatchedRows::streamIsShownLessOftenThanSingleRows()
     QVERIFY2(showsAll(), "the stream was not shown");
     QVERIFY2(intervalMs() >= streamMs, qPrintable(QString::number(intervalMs())));
     // These wait for the stream's interval, then show with nothing after them.
-    for (int i = 0; i < 3; ++i, ++delivered)
-        deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+    delivered = deliverReadings(w, delivered, 3);
     QTRY_VERIFY_WITH_TIMEOUT(showsAll(), WaitMs);
 
     bool frameRate = false;
     for (int attempt = 0; attempt < 5 && !frameRate; ++attempt) {
         QTest::qWait(streamMs * 2);
-        deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
-        ++delivered;
+        delivered = deliverReadings(w, delivered, 1);
         QTRY_VERIFY_WITH_TIMEOUT(showsAll(), WaitMs);
         frameRate = intervalMs() < streamMs;
     }
@@ -417,11 +418,9 @@ void TstBatchedRows::plotFollowsATrickle()
     constexpr int Steps = 40;
     int delivered = 0;
     // A burst first, which sets the stream intervals.
-    for (int i = 0; i < 10; ++i, ++delivered)
-        deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+    delivered = deliverReadings(w, delivered, 10);
     for (int step = 0; step < Steps; ++step) {
-        for (int i = 0; i < 2; ++i, ++delivered)
-            deliverLive(w, ir(1000 + delivered, mohm(), at(delivered)));
+        delivered = deliverReadings(w, delivered, 2);
         QTest::qWait(TemplateWindow::FrameIntervalMs + 4);
     }
     // Checked before anything else runs: the plot has followed the trickle
