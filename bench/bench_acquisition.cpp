@@ -318,6 +318,7 @@ void BM_LiveSoak(benchmark::State &state)
         auto *timing = static_cast<EventTimingApplication *>(qApp);
         timing->longEvents.clear();
         timing->paintCosts.clear();
+        timing->longestTopNs = 0;
         timing->recording = true;
         MachineStallProbe machine(g_stallNs);
         machine.start();
@@ -445,11 +446,7 @@ void BM_LiveSoak(benchmark::State &state)
         state.counters["paints_plot"] = plot / elapsed;
         state.counters["loop_passes"] = loopPasses / elapsed;
         // The longest time the window could not react: its longest event.
-        qint64 longestEventNs = 0;
-        for (const auto &e : timing->longEvents)
-            if (e.depth == 0)
-                longestEventNs = std::max(longestEventNs, e.toNs - e.fromNs);
-        state.counters["longest_event_ms"] = double(longestEventNs) / 1e6;
+        state.counters["longest_event_ms"] = double(timing->longestTopNs) / 1e6;
         state.counters["delay_median_ms"] = percentileMs(all, 0.5);
         state.counters["delay_worst_ms"] = percentileMs(all, 1.0);
         state.counters["options_worst_ms"] = percentileMs(optionNs, 1.0);
@@ -518,8 +515,10 @@ void BM_LiveSoak(benchmark::State &state)
             return a.toNs - a.fromNs > b.toNs - b.fromNs;
         });
         longest.resize(std::min<size_t>(longest.size(), 12));
-        std::printf("  Events that held the loop longest (%zu over %.0f ms):\n",
-                    timing->longEvents.size(), EventTimingApplication::LongTopEventMs);
+        std::printf("  Events that held the loop longest (%zu over %.0f ms, or %.0f ms when "
+                    "nested):\n",
+                    timing->longEvents.size(), EventTimingApplication::LongTopEventMs,
+                    EventTimingApplication::LongNestedEventMs);
         for (const auto &e : longest)
             std::printf("    at %.3f s: %6.1f ms, CPU %6.1f ms%s, event %d to %s%s\n",
                         double(e.fromNs) / 1e9, double(e.toNs - e.fromNs) / 1e6, e.cpuMs,

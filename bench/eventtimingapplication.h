@@ -16,6 +16,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     static constexpr double LongNestedEventMs = 15.0;
 
     std::vector<LongEvent> longEvents;
+    // The longest event the event loop delivered, kept or not.
+    qint64 longestTopNs = 0;
     std::map<QByteArray, PaintCost> paintCosts;
     bool recording = false;
 
@@ -76,6 +79,8 @@ public:
             cost.ms += wallMs;
             cost.area += double(painted.width()) * painted.height();
         }
+        if (depth == 0)
+            longestTopNs = std::max(longestTopNs, to - from);
         if (wallMs > (depth == 0 ? LongTopEventMs : LongNestedEventMs))
             longEvents.push_back({from, to, threadCpuMs() - cpuFrom, type, depth, name});
         return result;
