@@ -132,19 +132,6 @@ bool readSession(const QString &journalPath, qint64 id, Source &source)
     return true;
 }
 
-// The tester's ratio, or the one from the readings when the tester gave
-// none; a recomputed ratio that disagrees follows in brackets.
-QString ratioText(const std::optional<double> &tester, const std::optional<double> &recomputed,
-                  bool disagrees)
-{
-    if (!tester)
-        return ReportTexts::ratio(recomputed);
-    if (disagrees)
-        return QStringLiteral("%1 (%2)").arg(ReportTexts::ratio(tester),
-                                             ReportTexts::ratio(recomputed));
-    return ReportTexts::ratio(tester);
-}
-
 void printList(const QList<InsulationTest> &tests, const AssetInfo &asset)
 {
     QTextStream out(stdout);
@@ -159,8 +146,8 @@ void printList(const QList<InsulationTest> &tests, const AssetInfo &asset)
         out << (i + 1) << '\t' << t.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << '\t'
             << mode << '\t' << t.setVoltage << " V\t" << ReportTexts::duration(t.durationSeconds)
             << '\t' << ReportTexts::resistance(t.finalResistance) << '\t'
-            << ratioText(a.testerDar, a.dar, a.darDisagrees) << '\t'
-            << ratioText(a.testerPi, a.pi, a.piDisagrees) << '\t'
+            << ReportTexts::ratioChecked(a.testerDar, a.dar, a.darDisagrees) << '\t'
+            << ReportTexts::ratioChecked(a.testerPi, a.pi, a.piDisagrees) << '\t'
             << Assessment::outcomeText(a.verdict) << '\n';
     }
 }

@@ -55,6 +55,16 @@ QString ReportTexts::ratio(const std::optional<double> &value)
     return QLocale::c().toString(*value, 'f', 2);
 }
 
+QString ReportTexts::ratioChecked(const std::optional<double> &tester,
+                                  const std::optional<double> &recomputed, bool disagrees)
+{
+    if (!tester)
+        return ratio(recomputed);
+    if (disagrees)
+        return QStringLiteral("%1 (%2)").arg(ratio(tester), ratio(recomputed));
+    return ratio(tester);
+}
+
 QString ReportTexts::duration(double seconds)
 {
     const qint64 whole = qint64(std::max(0.0, seconds));

@@ -19,6 +19,11 @@ public:
     // over-range reading; "—" for none.
     [[nodiscard]] static QString resistance(const std::optional<Resistance> &r);
     [[nodiscard]] static QString ratio(const std::optional<double> &value);
+    // The tester's ratio, or the one from the readings when the tester gave
+    // none; a recomputed ratio that disagrees follows in brackets.
+    [[nodiscard]] static QString ratioChecked(const std::optional<double> &tester,
+                                              const std::optional<double> &recomputed,
+                                              bool disagrees);
     // "m:ss" (and "h:mm:ss" from an hour on).
     [[nodiscard]] static QString duration(double seconds);
     [[nodiscard]] static QString mark(double seconds); // "15 s", "1 min"

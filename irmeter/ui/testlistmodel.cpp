@@ -5,23 +5,6 @@
 #include <QBrush>
 #include <QColor>
 
-namespace {
-
-// The tester's ratio, or the one from the readings when the tester gave
-// none; a recomputed ratio that disagrees follows in brackets.
-QString ratioCell(const std::optional<double> &tester, const std::optional<double> &recomputed,
-                  bool disagrees)
-{
-    if (!tester)
-        return ReportTexts::ratio(recomputed);
-    if (disagrees)
-        return QStringLiteral("%1 (%2)").arg(ReportTexts::ratio(tester),
-                                             ReportTexts::ratio(recomputed));
-    return ReportTexts::ratio(tester);
-}
-
-} // namespace
-
 void TestListModel::setTests(const QList<InsulationTest> &tests, const AssetInfo &asset)
 {
     beginResetModel();
@@ -77,9 +60,9 @@ QVariant TestListModel::data(const QModelIndex &index, int role) const
     case FinalResistance:
         return ReportTexts::resistance(t.finalResistance);
     case Dar:
-        return ratioCell(a.testerDar, a.dar, a.darDisagrees);
+        return ReportTexts::ratioChecked(a.testerDar, a.dar, a.darDisagrees);
     case Pi:
-        return ratioCell(a.testerPi, a.pi, a.piDisagrees);
+        return ReportTexts::ratioChecked(a.testerPi, a.pi, a.piDisagrees);
     case Verdict:
         return Assessment::outcomeText(a.verdict);
     default:
