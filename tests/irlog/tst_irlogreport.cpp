@@ -144,6 +144,10 @@ void TestIrlogReport::captureReport()
     QVERIFY(verdicts.contains(QStringLiteral("PASS")));
     const int storedDar = modes.indexOf(QStringLiteral("DAR (memory)"));
     QCOMPARE(m_rows.at(storedDar).at(Dar), QStringLiteral("1.41"));
+    // The live PI test: the tester's ratio, and the readings' one that
+    // disagrees with it in brackets (the scenario's curve rises far faster).
+    const int livePi = modes.indexOf(QStringLiteral("PI"));
+    QCOMPARE(m_rows.at(livePi).at(Pi), QStringLiteral("2.45 (220.74)"));
 
     // No display and no platform given: irlog draws off screen by itself.
     const QString pdf = m_dir.filePath(QStringLiteral("all.pdf"));
