@@ -90,8 +90,11 @@ bool CaptureReader::openPass()
         return false;
     }
     char message[PCAP_ERRBUF_SIZE] = {};
-    m_pcap = pcap_fopen_offline(file, message); // owns the file from here, also on failure
+    // libpcap owns the file once it has opened it; a file it refuses stays
+    // the caller's to close.
+    m_pcap = pcap_fopen_offline(file, message);
     if (!m_pcap) {
+        std::fclose(file);
         setFault(QStringLiteral("not a pcap or pcapng capture (%1)")
                      .arg(QString::fromLocal8Bit(message)));
         return false;
@@ -113,11 +116,14 @@ bool CaptureReader::start(const Opener &opener, const QString &name)
     m_error.clear();
     m_device = CaptureDevice();
     m_reportCount = 0;
-    if (!openPass())
-        return false;
-    if (!scan())
-        return false;
-    return openPass();
+    if (openPass() && scan() && openPass())
+        return true;
+    // Nothing of a refused capture is read: its file is closed at once.
+    if (m_pcap) {
+        pcap_close(m_pcap);
+        m_pcap = nullptr;
+    }
+    return false;
 }
 
 bool CaptureReader::scan()

@@ -12,6 +12,7 @@
 #include "virtualhidbus.h"
 #include "virtualmetercable.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -185,6 +186,14 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// Open file descriptors of this process.
+int openFileCount()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
+}
+
 } // namespace
 
 class TestCapture : public QObject
@@ -307,16 +316,23 @@ void TestCapture::faultsAreNamedAndKeepWhatCameBefore()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("session.pcap"));
     QVERIFY(writeFile(path, file));
-    CaptureReader reader;
-    QCOMPARE(reader.open(path), opens);
-    QCOMPARE(readAll(reader).size(), reportsBefore);
-    if (fault.isEmpty()) {
-        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
-        return;
+    const int filesOpenBefore = openFileCount();
+    {
+        CaptureReader reader;
+        QCOMPARE(reader.open(path), opens);
+        // A refused file is closed at once, not only with the reader.
+        if (!opens)
+            QCOMPARE(openFileCount(), filesOpenBefore);
+        QCOMPARE(readAll(reader).size(), reportsBefore);
+        if (fault.isEmpty()) {
+            QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        } else {
+            QVERIFY2(reader.errorString().startsWith(path + QStringLiteral(": ")),
+                     qPrintable(reader.errorString()));
+            QVERIFY2(reader.errorString().contains(fault), qPrintable(reader.errorString()));
+        }
     }
-    QVERIFY2(reader.errorString().startsWith(path + QStringLiteral(": ")),
-             qPrintable(reader.errorString()));
-    QVERIFY2(reader.errorString().contains(fault), qPrintable(reader.errorString()));
+    QCOMPARE(openFileCount(), filesOpenBefore);
 }
 
 void TestCapture::parserNeverReadsPastThePacket_data()
