@@ -1,5 +1,6 @@
 #include "captureplayer.h"
 
+#include "replayclock.h"
 #include "virtualhidbus.h"
 
 #include <algorithm>
@@ -50,7 +51,8 @@ CapturePlayer::CapturePlayer(const CaptureDevice &device, std::vector<CapturedRe
 {
     m_count = int64_t(m_reports.size());
     if (m_count > 1)
-        m_playingUs = int64_t((m_reports.back().timeUs - m_reports.front().timeUs) / m_speed);
+        m_playingUs =
+            ReplayClock::offsetUs(m_reports.back().timeUs, m_reports.front().timeUs, m_speed);
 }
 
 bool CapturePlayer::handleOpen()
@@ -65,7 +67,7 @@ bool CapturePlayer::handleOpen()
     int64_t offset = 0;
     for (const CapturedReport &report : m_reports) {
         // A capture's clock may step back; the order of the reports still holds.
-        offset = std::max(offset, int64_t((report.timeUs - first) / m_speed));
+        offset = std::max(offset, ReplayClock::offsetUs(report.timeUs, first, m_speed));
         pushInputReportAt(report.data, start + std::chrono::microseconds(offset));
     }
     m_reports.clear();

@@ -8,6 +8,7 @@
 #include <pcap/pcap.h>
 
 #include <cerrno>
+#include <limits>
 #include <cstring>
 
 namespace {
@@ -26,9 +27,16 @@ struct DeviceSeen
     int64_t lastUs = 0;
 };
 
+// Microseconds since the epoch. A pcapng timestamp can reach far beyond what
+// that holds; such a time is held at the end of the range.
 int64_t packetTime(const pcap_pkthdr *header)
 {
-    return int64_t(header->ts.tv_sec) * 1000000 + int64_t(header->ts.tv_usec);
+    int64_t us = 0;
+    if (__builtin_mul_overflow(int64_t(header->ts.tv_sec), int64_t(1000000), &us) ||
+        __builtin_add_overflow(us, int64_t(header->ts.tv_usec), &us))
+        return header->ts.tv_sec < 0 ? std::numeric_limits<int64_t>::min()
+                                     : std::numeric_limits<int64_t>::max();
+    return us;
 }
 
 QString linkTypeText(int linkType)

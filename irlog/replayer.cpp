@@ -1,6 +1,7 @@
 #include "replayer.h"
 
 #include "readingwriter.h"
+#include "replayclock.h"
 
 #include <QTextStream>
 #include <QTimer>
@@ -65,7 +66,7 @@ void Replayer::step()
             }
         }
         if (paced) {
-            const qint64 dueUs = qint64((m_report.timeUs - firstUs) / m_options.speed);
+            const qint64 dueUs = ReplayClock::offsetUs(m_report.timeUs, firstUs, m_options.speed);
             const qint64 waitMs = dueUs / 1000 - m_clock.elapsed();
             if (waitMs > 0) {
                 showProgress(false);

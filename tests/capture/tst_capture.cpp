@@ -7,6 +7,7 @@
 #include "capturereader.h"
 #include "capturetap.h"
 #include "capturewriter.h"
+#include "replayclock.h"
 #include "hidlayer.h"
 #include "usbpacket.h"
 #include "virtualhidbus.h"
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -130,10 +133,10 @@ QByteArray usbPcapCapture()
            pcapRecord(17, 40, hex(PcapInterruptIn) + ReportB);
 }
 
-QByteArray pcapngCapture()
+QByteArray pcapngCapture(quint64 timeA = 16000032, quint64 timeB = 17000040)
 {
     // Section header, one interface of link type 189, two enhanced packets
-    // (timestamps in microseconds, 16 s 32 us and 17 s 40 us).
+    // (timestamps in microseconds, by default 16 s 32 us and 17 s 40 us).
     auto epb = [](quint64 us, const QByteArray &packet) {
         QByteArray padded = packet;
         while (padded.size() % 4)
@@ -145,8 +148,8 @@ QByteArray pcapngCapture()
     };
     return hex("0a0d0d0a 1c000000 4d3c2b1a 0100 0000 ffffffffffffffff 1c000000") +
            hex("01000000 14000000 bd00 0000 ffff0000 14000000") +
-           epb(16000002, hex(MonDescriptorMeter)) + epb(16000032, hex(MonInterruptIn7) + ReportA) +
-           epb(17000040, hex(MonInterruptIn7) + ReportB);
+           epb(16000002, hex(MonDescriptorMeter)) + epb(timeA, hex(MonInterruptIn7) + ReportA) +
+           epb(timeB, hex(MonInterruptIn7) + ReportB);
 }
 
 QByteArray bigEndianUsbmonCapture()
@@ -214,6 +217,8 @@ private slots:
     void busAddressFromSysfs_data();
     void busAddressFromSysfs();
     void playerFeedsAVirtualCable();
+    void replayOffsetsStayInRange_data();
+    void replayOffsetsStayInRange();
 };
 
 void TestCapture::readsHandMadeCaptures_data()
@@ -235,6 +240,13 @@ void TestCapture::readsHandMadeCaptures_data()
     QTest::newRow("pcapng, usbmon 189") << pcapngCapture() << ab << abTimes << true << 7;
     QTest::newRow("pcap written big-endian")
         << bigEndianUsbmonCapture() << ab << abTimes << true << 7;
+    // pcapng counts 64-bit ticks: 2^64 - 1 us is about 18 million million
+    // seconds, more microseconds than an int64 holds. Such a time is held at
+    // the end of the range instead of wrapping.
+    const qint64 end = std::numeric_limits<qint64>::max();
+    QTest::newRow("pcapng, a time past the range")
+        << pcapngCapture(1000000000000000, ~quint64(0)) << ab
+        << QList<qint64>{1000000000000000, end} << true << 7;
 }
 
 void TestCapture::readsHandMadeCaptures()
@@ -646,3 +658,36 @@ void TestCapture::playerFeedsAVirtualCable()
 
 QTEST_GUILESS_MAIN(TestCapture)
 #include "tst_capture.moc"
+
+void TestCapture::replayOffsetsStayInRange_data()
+{
+    QTest::addColumn<qint64>("timeUs");
+    QTest::addColumn<qint64>("firstUs");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<qint64>("offsetUs");
+
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    const qint64 cap = ReplayClock::MaxOffsetUs;
+    QTest::newRow("recorded pace") << qint64(17000040) << qint64(16000032) << 1.0
+                                   << qint64(1000008);
+    QTest::newRow("twice as fast") << qint64(17000040) << qint64(16000032) << 2.0
+                                   << qint64(500004);
+    QTest::newRow("a hundredth") << qint64(1700000000000123) << qint64(1700000000000000) << 0.01
+                                 << qint64(12300);
+    QTest::newRow("clock stepped back") << qint64(16000000) << qint64(17000000) << 1.0
+                                        << qint64(-1000000);
+    QTest::newRow("slowest, two years on")
+        << qint64(1763072000000000) << qint64(1700000000000000) << 0.01 << cap;
+    QTest::newRow("from the start of the range to its end") << max << min << 1.0 << cap;
+    QTest::newRow("from the end of the range to its start") << min << max << 1000.0 << -cap;
+}
+
+void TestCapture::replayOffsetsStayInRange()
+{
+    QFETCH(qint64, timeUs);
+    QFETCH(qint64, firstUs);
+    QFETCH(double, speed);
+    QFETCH(qint64, offsetUs);
+    QCOMPARE(ReplayClock::offsetUs(timeUs, firstUs, speed), offsetUs);
+}
